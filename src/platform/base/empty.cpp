@@ -1,0 +1,1 @@
+// keeps an area library non-empty until its first unit lands
