@@ -1,0 +1,175 @@
+#include "platform/services/Store.h"
+
+#include <cmath>
+
+#include <SDL.h>
+
+#include "platform/base/Trace.h"
+
+namespace glimmer {
+
+const StoreValue* Store::find(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Store::keys() const {
+    std::vector<std::string> out;
+    out.reserve(values_.size());
+    for (auto& [k, v] : values_) out.push_back(k);
+    return out;
+}
+
+namespace {
+template <class T>
+T typed(const Store& s, std::string_view key, T fallback) {
+    const StoreValue* v = s.find(key);
+    if (v)
+        if (auto* p = std::get_if<T>(v)) return *p;
+    return fallback;
+}
+}  // namespace
+
+bool Store::getBool(std::string_view key, bool fallback) const { return typed(*this, key, fallback); }
+int64_t Store::getInt(std::string_view key, int64_t fallback) const { return typed(*this, key, fallback); }
+double Store::getNumber(std::string_view key, double fallback) const { return typed(*this, key, fallback); }
+std::string Store::getText(std::string_view key, std::string fallback) const {
+    return typed(*this, key, std::move(fallback));
+}
+
+void Store::put(std::string_view key, StoreValue value) {
+    auto it = values_.find(key);
+    if (it == values_.end())
+        values_.emplace(std::string(key), std::move(value));
+    else
+        it->second = std::move(value);
+}
+
+void Store::setBool(std::string_view key, bool value) { put(key, value); }
+void Store::setInt(std::string_view key, int64_t value) { put(key, value); }
+void Store::setText(std::string_view key, std::string value) { put(key, std::move(value)); }
+
+void Store::setNumber(std::string_view key, double value) {
+    if (!std::isfinite(value)) {
+        trace("store " + name_ + ": number for " + std::string(key) + " is not finite, not kept");
+        return;
+    }
+    put(key, value);
+}
+
+bool Store::remove(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return false;
+    values_.erase(it);
+    return true;
+}
+
+nlohmann::json storeValuesToJson(const StoreValues& values) {
+    nlohmann::json j = nlohmann::json::object();
+    for (auto& [k, v] : values) std::visit([&j, &k](const auto& x) { j[k] = x; }, v);
+    return j;
+}
+
+StoreValues storeValuesFromJson(const nlohmann::json& j) {
+    StoreValues out;
+    if (!j.is_object()) return out;
+    for (auto& [k, v] : j.items()) {
+        if (v.is_boolean())
+            out.emplace(k, v.get<bool>());
+        else if (v.is_number_integer())
+            out.emplace(k, v.get<int64_t>());
+        else if (v.is_number_float())
+            out.emplace(k, v.get<double>());
+        else if (v.is_string())
+            out.emplace(k, v.get<std::string>());
+    }
+    return out;
+}
+
+FileStore::FileStore(const std::string& dir, std::string name, const WriteHooks* hooks)
+    : Store(name), file_(dir, std::move(name), hooks) {}
+
+void FileStore::load() { values_ = storeValuesFromJson(file_.load()); }
+
+bool FileStore::flush() {
+    lastError_ = file_.save(storeValuesToJson(values_));
+    if (lastError_.empty()) return true;
+    trace("store " + name_ + ": write failed: " + lastError_);
+    return false;
+}
+
+std::unique_ptr<Store> FileStoreFactory::open(const std::string& name) {
+    auto store = std::make_unique<FileStore>(dir_, name, hooks_);
+    store->load();
+    return store;
+}
+
+std::string dataFolder(const std::string& overrideDir) {
+    std::string dir = overrideDir;
+    if (dir.empty()) {
+        if (char* p = SDL_GetPrefPath("Quillon Media", "Glimmerdell")) {
+            dir = p;
+            SDL_free(p);
+        } else {
+            trace(std::string("no data folder: ") + SDL_GetError());
+            dir = ".";
+        }
+    }
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (std::string err = makeDirs(dir); !err.empty()) trace("data folder " + dir + ": " + err);
+    return dir;
+}
+
+struct MemoryStoreFactory::Disk {
+    std::map<std::string, StoreValues> stores;
+    std::vector<Flush> flushes;
+    std::vector<std::string> opened;
+    bool failWrites = false;
+};
+
+namespace {
+class MemoryStore : public Store {
+public:
+    MemoryStore(std::string name, std::shared_ptr<MemoryStoreFactory::Disk> disk);
+    bool flush() override;
+
+private:
+    std::shared_ptr<MemoryStoreFactory::Disk> disk_;
+};
+}  // namespace
+
+MemoryStore::MemoryStore(std::string name, std::shared_ptr<MemoryStoreFactory::Disk> disk)
+    : Store(std::move(name)), disk_(std::move(disk)) {
+    if (auto it = disk_->stores.find(name_); it != disk_->stores.end()) values_ = it->second;
+}
+
+bool MemoryStore::flush() {
+    bool ok = !disk_->failWrites;
+    disk_->flushes.push_back({name_, values_, ok});
+    if (!ok) {
+        lastError_ = platformMessage(ENOSPC);
+        trace("store " + name_ + ": write failed: " + lastError_);
+        return false;
+    }
+    lastError_.clear();
+    disk_->stores[name_] = values_;
+    return true;
+}
+
+MemoryStoreFactory::MemoryStoreFactory() : disk_(std::make_shared<Disk>()) {}
+
+std::unique_ptr<Store> MemoryStoreFactory::open(const std::string& name) {
+    disk_->opened.push_back(name);
+    return std::make_unique<MemoryStore>(name, disk_);
+}
+
+StoreValues MemoryStoreFactory::written(const std::string& name) const {
+    auto it = disk_->stores.find(name);
+    return it == disk_->stores.end() ? StoreValues{} : it->second;
+}
+
+const std::vector<MemoryStoreFactory::Flush>& MemoryStoreFactory::flushes() const { return disk_->flushes; }
+const std::vector<std::string>& MemoryStoreFactory::opened() const { return disk_->opened; }
+void MemoryStoreFactory::setFailWrites(bool fail) { disk_->failWrites = fail; }
+
+}  // namespace glimmer

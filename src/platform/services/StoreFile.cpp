@@ -1,0 +1,281 @@
+#include "platform/services/StoreFile.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/base/Trace.h"
+
+namespace glimmer {
+
+namespace {
+
+constexpr std::array<uint32_t, 256> makeCrcTable() {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[i] = c;
+    }
+    return t;
+}
+constexpr auto kCrcTable = makeCrcTable();
+
+uint32_t crc32(std::string_view bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// Text that is not valid UTF-8 is written with replacement characters rather than refused.
+std::string dumpJson(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string checksum(const std::string& name, uint64_t seq, const nlohmann::json& payload) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", crc32(name + "\n" + std::to_string(seq) + "\n" + dumpJson(payload)));
+    return hex;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+const char* writeStepName(WriteStep step) {
+    switch (step) {
+        case WriteStep::CreateTemp: return "CreateTemp";
+        case WriteStep::WriteTemp: return "WriteTemp";
+        case WriteStep::SyncTemp: return "SyncTemp";
+        case WriteStep::KeepPrevious: return "KeepPrevious";
+        case WriteStep::Replace: return "Replace";
+        case WriteStep::SyncFolder: return "SyncFolder";
+        case WriteStep::Done: return "Done";
+    }
+    return "?";
+}
+
+std::string platformMessage(int err) { return std::strerror(err); }
+
+std::string safeFileName(std::string_view name) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    // A lone '%' never comes out of an escape, so the empty name keeps a name of its own.
+    if (out.empty()) out = "%";
+    // Long names keep a readable head and a hash of the whole; '~' marks them apart.
+    if (out.size() > 160) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+        char tail[20];
+        std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(h));
+        out = out.substr(0, 120) + tail;
+    }
+    return out;
+}
+
+std::string makeDirs(const std::string& path) {
+    if (path.empty()) return "empty folder name";
+    std::string partial;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        partial = path.substr(0, pos);
+        if (partial.empty() || partial == "/") continue;
+        if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return platformMessage(errno);
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return platformMessage(errno);
+    if (!S_ISDIR(st.st_mode)) return platformMessage(ENOTDIR);
+    return {};
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, std::string* error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = platformMessage(errno);
+        return std::nullopt;
+    }
+    std::string out;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (error) *error = platformMessage(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+std::string syncFolder(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return platformMessage(errno);
+    int rc = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder; their renames are as durable as they get.
+    if (rc != 0 && err != EINVAL && err != ENOTSUP) return platformMessage(err);
+    return {};
+}
+
+StoreFile::StoreFile(std::string dir, std::string name, const WriteHooks* hooks)
+    : dir_(std::move(dir)), name_(std::move(name)), hooks_(hooks) {
+    path_ = dir_ + "/" + safeFileName(name_) + ".json";
+}
+
+void StoreFile::step(WriteStep s) const {
+    if (hooks_ && hooks_->beforeStep) hooks_->beforeStep(s);
+}
+
+void StoreFile::putAside(const std::string& path) {
+    for (int n = 1; n < 100000; ++n) {
+        std::string target = path + ".corrupt-" + std::to_string(n);
+        if (exists(target)) continue;
+        if (::rename(path.c_str(), target.c_str()) == 0) {
+            setAside_.push_back(target);
+            trace("store " + name_ + ": damaged copy kept as " + target);
+        } else {
+            trace("store " + name_ + ": cannot move damaged copy " + path + ": " + platformMessage(errno));
+        }
+        return;
+    }
+}
+
+std::optional<std::pair<uint64_t, nlohmann::json>> StoreFile::readCopy(const std::string& path) {
+    std::string error;
+    auto bytes = readWholeFile(path, &error);
+    if (!bytes) {
+        if (!exists(path)) return std::nullopt;
+        trace("store " + name_ + ": cannot read " + path + ": " + error);
+        putAside(path);
+        return std::nullopt;
+    }
+    Json doc = Json::parse(*bytes, nullptr, false);
+    bool good = doc.is_object() && doc.contains("name") && doc["name"].is_string() && doc["name"] == name_ &&
+                doc.contains("seq") && doc["seq"].is_number_unsigned() && doc.contains("payload") &&
+                doc.contains("crc32") && doc["crc32"].is_string();
+    if (good) {
+        uint64_t seq = doc["seq"].get<uint64_t>();
+        if (doc["crc32"].get<std::string>() == checksum(name_, seq, doc["payload"]))
+            return std::make_pair(seq, std::move(doc["payload"]));
+    }
+    trace("store " + name_ + ": damaged copy " + path);
+    putAside(path);
+    return std::nullopt;
+}
+
+nlohmann::json StoreFile::load() {
+    setAside_.clear();
+    auto main = readCopy(path_);
+    auto prev = readCopy(path_ + ".prev");
+    seq_ = 0;
+    current_ = Current::None;
+    if (main && (!prev || main->first >= prev->first)) {
+        seq_ = main->first;
+        current_ = Current::Main;
+        return std::move(main->second);
+    }
+    if (prev) {
+        seq_ = prev->first;
+        current_ = Current::Prev;
+        trace("store " + name_ + ": using the previous copy");
+        return std::move(prev->second);
+    }
+    if (!setAside_.empty()) trace("store " + name_ + ": no good copy left, starting empty");
+    return nullptr;
+}
+
+std::string StoreFile::writeTemp(const std::string& bytes) {
+    const std::string tmp = path_ + ".tmp";
+    step(WriteStep::CreateTemp);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return platformMessage(errno);
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return platformMessage(err);
+    };
+    step(WriteStep::WriteTemp);
+    const size_t total = bytes.size();
+    const size_t piece = hooks_ && hooks_->pieceSize ? hooks_->pieceSize : total;
+    const size_t space = hooks_ ? hooks_->spaceLeft : SIZE_MAX;
+    size_t done = 0;
+    while (done < total) {
+        size_t want = std::min(piece, total - done);
+        bool full = false;
+        if (done + want > space) {
+            want = space > done ? space - done : 0;
+            full = true;
+        }
+        if (want > 0) {
+            ssize_t n = ::write(fd, bytes.data() + done, want);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return fail(errno);
+            done += static_cast<size_t>(n);
+            if (hooks_ && hooks_->afterPiece) hooks_->afterPiece(done, total);
+        }
+        if (full) return fail(ENOSPC);
+    }
+    step(WriteStep::SyncTemp);
+    if ((hooks_ && hooks_->failSync) || ::fsync(fd) != 0) return fail(hooks_ && hooks_->failSync ? EIO : errno);
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return platformMessage(err);
+    }
+    return {};
+}
+
+std::string StoreFile::save(const Json& payload) {
+    const uint64_t seq = seq_ + 1;
+    Json doc = {{"name", name_}, {"seq", seq}, {"payload", payload}, {"crc32", checksum(name_, seq, payload)}};
+    if (std::string err = makeDirs(dir_); !err.empty()) return err;
+    if (std::string err = writeTemp(dumpJson(doc) + "\n"); !err.empty()) return err;
+
+    const std::string tmp = path_ + ".tmp";
+    step(WriteStep::KeepPrevious);
+    if (current_ == Current::Main) {
+        if (::rename(path_.c_str(), (path_ + ".prev").c_str()) != 0) {
+            int err = errno;
+            ::unlink(tmp.c_str());
+            return platformMessage(err);
+        }
+        current_ = Current::Prev;
+    }
+    step(WriteStep::Replace);
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return platformMessage(err);
+    }
+    seq_ = seq;
+    current_ = Current::Main;
+    step(WriteStep::SyncFolder);
+    std::string err = syncFolder(dir_);
+    step(WriteStep::Done);
+    return err;
+}
+
+}  // namespace glimmer

@@ -1,0 +1,97 @@
+#pragma once
+// A JSON document on disk that survives a crash at any moment of its writing.
+//
+//   StoreFile file(dataDir, "notifications");
+//   nlohmann::json payload = file.load();       // null when there is no good copy
+//   std::string err = file.save(newPayload);    // "" on success, else the platform's message
+//
+// On disk: `<safe>.json` (newest) and `<safe>.json.prev` (the copy before it). Each copy carries
+// a sequence number and a checksum; load takes the newest copy that parses and checks, and moves
+// a damaged copy aside as `<safe>.json.corrupt-<n>` so that nobody overwrites it. A save writes
+// `<safe>.json.tmp`, syncs it, keeps the current copy as `.prev`, renames the new one in and
+// syncs the folder: a crash leaves either the old or the new document, never a broken one.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace glimmer {
+
+// The steps of one save, in order; a crash before a step leaves what the steps before made.
+enum class WriteStep {
+    CreateTemp,    // nothing of the new copy exists yet
+    WriteTemp,     // the temp file exists, empty
+    SyncTemp,      // the temp file holds every byte, maybe not yet on the disk
+    KeepPrevious,  // the temp file is durable; the current copy is about to become `.prev`
+    Replace,       // the temp file is about to become the current copy
+    SyncFolder,    // the new copy is in place; the folder entry is about to be made durable
+    Done,          // the save is complete
+};
+
+const char* writeStepName(WriteStep step);
+
+// Fault injection for tests: crashes at a step, torn writes, a full disk, a failing sync.
+struct WriteHooks {
+    std::function<void(WriteStep)> beforeStep;
+    // Temp bytes go out in pieces of this size (0: one piece) so a crash can tear them.
+    size_t pieceSize = 0;
+    std::function<void(size_t written, size_t total)> afterPiece;
+    // Bytes the disk still takes; writing past them fails with ENOSPC.
+    size_t spaceLeft = SIZE_MAX;
+    bool failSync = false;
+};
+
+// A store or document name as a file name of [A-Za-z0-9_-] and %XX escapes: no separators,
+// no dots, so no way out of the folder; distinct names stay distinct.
+std::string safeFileName(std::string_view name);
+
+// Creates `path` and its missing parents; "" or the platform's message.
+std::string makeDirs(const std::string& path);
+
+// Reads a whole file; nullopt with `error` set when it cannot.
+std::optional<std::string> readWholeFile(const std::string& path, std::string* error = nullptr);
+
+// Flushes a folder's entries (renames, new names) to the disk.
+std::string syncFolder(const std::string& dir);
+
+std::string platformMessage(int err);
+
+class StoreFile {
+public:
+    using Json = nlohmann::json;
+
+    StoreFile(std::string dir, std::string name, const WriteHooks* hooks = nullptr);
+
+    // The payload of the newest good copy, or null when there is none.
+    Json load();
+    // Writes `payload` as the new current copy; "" on success, else the platform's message
+    // (and the copies on disk are those from before).
+    std::string save(const Json& payload);
+
+    const std::string& path() const { return path_; }
+    uint64_t sequence() const { return seq_; }
+    // Damaged copies the last load moved aside.
+    const std::vector<std::string>& setAside() const { return setAside_; }
+
+private:
+    enum class Current { None, Main, Prev };
+    std::optional<std::pair<uint64_t, Json>> readCopy(const std::string& path);
+    void putAside(const std::string& path);
+    std::string writeTemp(const std::string& bytes);
+    void step(WriteStep s) const;
+
+    std::string dir_;
+    std::string name_;
+    std::string path_;
+    const WriteHooks* hooks_;
+    uint64_t seq_ = 0;
+    Current current_ = Current::None;
+    std::vector<std::string> setAside_;
+};
+
+}  // namespace glimmer
