@@ -1,0 +1,368 @@
+#pragma once
+// The display tree. Objects are shared_ptr-owned: a parent holds its children. Leaves
+// (bitmaps, shapes, text) draw; containers group and are what taps target.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Events.h"
+#include "platform/core/Geometry.h"
+
+struct SDL_Surface;
+
+namespace glimmer {
+
+class Container;
+class Stage;
+class Clip;
+
+// Bumped by every change that can alter a rendered frame; the renderer skips a frame when
+// it has not moved.
+uint64_t displayGeneration();
+void markDisplayChanged();
+
+class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
+public:
+    DisplayObject();
+    ~DisplayObject() override;
+
+    template <class T = DisplayObject>
+    std::shared_ptr<T> self() { return std::static_pointer_cast<T>(shared_from_this()); }
+    std::weak_ptr<DisplayObject> weak() { return weak_from_this(); }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+
+    double x() const { return x_; }
+    double y() const { return y_; }
+    void setX(double v);
+    void setY(double v);
+    void setPosition(double x, double y) { setX(x); setY(y); }
+    double scaleX() const { return scaleX_; }
+    double scaleY() const { return scaleY_; }
+    void setScaleX(double v);
+    void setScaleY(double v);
+    void setScale(double v) { setScaleX(v); setScaleY(v); }
+    double rotation() const { return rotation_; }
+    void setRotation(double degrees);
+    double alpha() const { return alpha_; }
+    void setAlpha(double v);
+    bool visible() const { return visible_; }
+    void setVisible(bool v);
+
+    // Size in the parent's units; setting one scales the object.
+    double width() const;
+    double height() const;
+    void setWidth(double w);
+    void setHeight(double h);
+
+    // Touch input: an object with mouseEnabled off never becomes a tap target.
+    bool mouseEnabled() const { return mouseEnabled_; }
+    void setMouseEnabled(bool v) { mouseEnabled_ = v; }
+
+    Container* parent() const { return parent_; }
+    Stage* stage() const;
+    bool onStage() const { return stage() != nullptr; }
+    // Removes this object from its parent, if any.
+    void removeFromParent();
+
+    Matrix localMatrix() const { return Matrix::compose(x_, y_, scaleX_, scaleY_, rotation_); }
+    // Local units to stage units.
+    Matrix concatenatedMatrix() const;
+    Point localToGlobal(Point p) const;
+    Point globalToLocal(Point p) const;
+
+    // Bounds in this object's own units (before its own transform).
+    virtual Rect localBounds() const = 0;
+    // Bounds in the space of `space` (nullptr: the stage).
+    Rect bounds(const DisplayObject* space = nullptr) const;
+
+    // Is the stage point inside: against the bounds or against the drawn pixels/shape.
+    // Visibility is not considered, as the drop areas of the games are invisible on purpose.
+    bool hitTestPoint(double stageX, double stageY, bool shapeFlag) const;
+    // The local point lies on drawn content of this object (or its children).
+    virtual bool hitLocal(double lx, double ly) const = 0;
+
+    // Per-object mask: only the part of this object inside the mask's bounds is drawn.
+    void setMask(std::shared_ptr<DisplayObject> m);
+    const std::shared_ptr<DisplayObject>& mask() const { return mask_; }
+
+    virtual bool isContainer() const { return false; }
+
+    // The path of instance names from the stage ("pannel.playBtn"), unnamed parts as "#index".
+    std::string path() const;
+
+    // Timers owned by this object: gone with it.
+    uint64_t after(double ms, std::function<void()> fn);
+    uint64_t every(double ms, std::function<void()> fn);
+    void cancelTimer(uint64_t id);
+
+    bool dispatch(Event& e) override;
+
+protected:
+    void listenersChanged(const std::string& type) override;
+
+private:
+    friend class Container;
+    std::string name_;
+    double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0, alpha_ = 1;
+    bool visible_ = true;
+    bool mouseEnabled_ = true;
+    Container* parent_ = nullptr;
+    std::shared_ptr<DisplayObject> mask_;
+};
+
+using DisplayPtr = std::shared_ptr<DisplayObject>;
+
+class Container : public DisplayObject {
+public:
+    ~Container() override;
+
+    DisplayObject* addChild(DisplayPtr child);
+    DisplayObject* addChildAt(DisplayPtr child, int index);
+    template <class T>
+    std::shared_ptr<T> add(std::shared_ptr<T> child) {
+        addChild(child);
+        return child;
+    }
+    // Removing a child that is not ours is refused with a trace line.
+    DisplayPtr removeChild(DisplayObject* child);
+    DisplayPtr removeChildAt(int index);
+    void removeChildren();
+    void setChildIndex(DisplayObject* child, int index);
+    int getChildIndex(const DisplayObject* child) const;
+    bool contains(const DisplayObject* o) const;  // this or a descendant
+    int numChildren() const { return int(children_.size()); }
+    DisplayObject* childAt(int index) const;
+    DisplayPtr childPtrAt(int index) const;
+    const std::vector<DisplayPtr>& children() const { return children_; }
+
+    // The first direct child with this instance name.
+    DisplayObject* getChildByName(const std::string& n) const;
+    template <class T>
+    T* childAs(const std::string& n) const { return dynamic_cast<T*>(getChildByName(n)); }
+    // Depth-first search below this object.
+    DisplayObject* find(const std::string& n) const;
+
+    // Off: taps on any child target this container itself.
+    bool mouseChildren() const { return mouseChildren_; }
+    void setMouseChildren(bool v) { mouseChildren_ = v; }
+
+    Rect localBounds() const override;
+    bool hitLocal(double lx, double ly) const override;
+    bool isContainer() const override { return true; }
+
+protected:
+    // Hooks for clips, whose timeline swaps children per frame.
+    void insertRaw(int index, DisplayPtr child);
+    DisplayPtr eraseRaw(int index);
+
+private:
+    std::vector<DisplayPtr> children_;
+    bool mouseChildren_ = true;
+};
+
+using ContainerPtr = std::shared_ptr<Container>;
+
+// A container with a timeline: numbered (1-based) and labelled frames, each with its own
+// timeline children; children added by code stay across frames, above the timeline's.
+class Clip : public Container {
+public:
+    struct Frame {
+        std::string label;
+        std::vector<DisplayPtr> children;
+        bool stop = false;
+    };
+
+    Clip();
+    ~Clip() override;
+
+    // Building the timeline (library and tests).
+    void setFrames(std::vector<Frame> frames);
+    void setLoopFrom(int frame) { loopFrom_ = frame; }
+
+    int currentFrame() const { return current_; }
+    int totalFrames() const { return int(frames_.empty() ? 1 : frames_.size()); }
+    std::string currentLabel() const;
+    int frameOfLabel(const std::string& label) const;  // 0 when unknown
+
+    void gotoAndStop(int frame);
+    void gotoAndStop(const std::string& label);
+    void gotoAndPlay(int frame);
+    void gotoAndPlay(const std::string& label);
+    void play();
+    void stop();
+    bool isPlaying() const { return playing_; }
+    // One display frame of playback; the stage calls this for playing clips on it.
+    void advanceFrame();
+
+    // Library symbol name this clip was made from (empty for code-made clips).
+    const std::string& symbolName() const { return symbol_; }
+    void setSymbolName(std::string s) { symbol_ = std::move(s); }
+
+    // The timeline child with this instance name on the current frame (or any child).
+    DisplayObject* child(const std::string& n) const { return getChildByName(n); }
+    Clip* clip(const std::string& n) const { return dynamic_cast<Clip*>(getChildByName(n)); }
+
+private:
+    void showFrame(int frame);
+    void setPlaying(bool on);
+    std::vector<Frame> frames_;
+    std::vector<DisplayObject*> shown_;  // timeline children of the current frame
+    int current_ = 1;
+    int loopFrom_ = 1;
+    bool playing_ = false;
+    std::string symbol_;
+};
+
+using ClipPtr = std::shared_ptr<Clip>;
+
+// What a leaf hands the renderer: a straight-alpha RGBA picture covering the local rectangle
+// `area`, and a key that changes when the pixels do.
+struct Raster {
+    std::shared_ptr<SDL_Surface> surface;
+    Rect area;
+    uint64_t key = 0;
+};
+
+class Leaf : public DisplayObject {
+public:
+    // The picture to draw at this on-screen scale (device pixels per local unit).
+    virtual Raster raster(double scale) const = 0;
+    bool hitLocal(double lx, double ly) const override;
+};
+
+// A baked picture of the library or a picture made in memory (downloaded, captured).
+class Picture {
+public:
+    // From files: 1x and optional 2x, logical size w x h.
+    Picture(std::string file1x, std::string file2x, double w, double h);
+    // From memory (straight-alpha RGBA32 surface), logical size = pixel size / density.
+    Picture(std::shared_ptr<SDL_Surface> surface, double density = 1.0);
+
+    double width() const { return w_; }
+    double height() const { return h_; }
+    // The smallest level whose density is at least the on-screen scale.
+    Raster rasterFor(double scale) const;
+    // Alpha 0..255 at a local point (origin top-left), 0 outside.
+    int alphaAt(double lx, double ly) const;
+    bool valid() const;
+
+private:
+    std::shared_ptr<SDL_Surface> level(int i) const;
+    std::string files_[2];
+    mutable std::shared_ptr<SDL_Surface> surfaces_[2];
+    mutable bool failed_[2] = {false, false};
+    double w_ = 0, h_ = 0;
+    uint64_t key_[2];
+};
+
+using PicturePtr = std::shared_ptr<Picture>;
+
+// A picture centred on its origin unless told otherwise.
+class Bitmap : public Leaf {
+public:
+    explicit Bitmap(PicturePtr pic = nullptr, bool centred = true);
+    void setPicture(PicturePtr pic);
+    const PicturePtr& picture() const { return pic_; }
+    Rect localBounds() const override;
+    Raster raster(double scale) const override;
+    bool hitLocal(double lx, double ly) const override;
+
+private:
+    PicturePtr pic_;
+    bool centred_;
+};
+
+struct Color {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+    static Color rgb(uint32_t hex, double alpha = 1.0) {
+        return {uint8_t(hex >> 16), uint8_t(hex >> 8), uint8_t(hex), uint8_t(std::lround(alpha * 255))};
+    }
+};
+
+// Vector drawing, rasterised with Cairo once per content and scale.
+class Shape : public Leaf {
+public:
+    Shape();
+    // The pen and the fill apply to what is drawn after them.
+    Shape& lineStyle(double thickness, Color c);
+    Shape& noLine();
+    Shape& beginFill(Color c);
+    Shape& endFill();
+    Shape& moveTo(double x, double y);
+    Shape& lineTo(double x, double y);
+    Shape& curveTo(double cx, double cy, double x, double y);  // quadratic
+    Shape& drawRect(double x, double y, double w, double h);
+    Shape& drawRoundRect(double x, double y, double w, double h, double radius);
+    Shape& drawCircle(double x, double y, double r);
+    Shape& clear();
+
+    Rect localBounds() const override;
+    Raster raster(double scale) const override;
+    bool hitLocal(double lx, double ly) const override;
+
+    struct Cmd {
+        enum Kind { Line, Fill, EndFill, Move, LineTo, Curve, RectK, Round, Circle } kind;
+        double v[6] = {0, 0, 0, 0, 0, 0};
+        Color c;
+    };
+
+private:
+    void changed();
+    std::vector<Cmd> cmds_;
+    uint64_t version_ = 0;
+    mutable std::map<int, Raster> cache_;  // by scale bucket
+};
+
+// A text field with the game's own fonts (families from the library: "letters", "display").
+class TextField : public Leaf {
+public:
+    enum class Align { Left, Center, Right };
+    struct Style {
+        std::string font = "display";
+        double size = 32;
+        Color color{0, 0, 0, 255};
+        Align align = Align::Center;
+        double width = 0;  // wrap width in units; 0: one line
+        double leading = 0;
+        double outline = 0;
+        Color outlineColor{255, 255, 255, 255};
+    };
+    TextField();
+    TextField(std::string text, Style s);
+    void setText(std::string t);
+    const std::string& text() const { return text_; }
+    void setStyle(Style s);
+    const Style& style() const { return style_; }
+
+    Rect localBounds() const override;
+    Raster raster(double scale) const override;
+    bool hitLocal(double lx, double ly) const override;
+
+    // Where font families are found (the asset pack sets this).
+    static void setFontResolver(std::function<std::string(const std::string& family)> fn);
+    // Library text is centred on its origin; code-made text starts at its top-left.
+    void setCentred(bool c);
+
+private:
+    void changed();
+    std::string text_;
+    Style style_;
+    uint64_t version_ = 0;
+    mutable std::map<int, Raster> cache_;
+    mutable std::optional<Rect> bounds_;
+    bool centred_ = false;
+};
+
+// A thin helper: make a shared display object.
+template <class T, class... A>
+std::shared_ptr<T> make(A&&... a) {
+    return std::make_shared<T>(std::forward<A>(a)...);
+}
+
+}  // namespace glimmer

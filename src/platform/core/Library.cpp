@@ -1,0 +1,213 @@
+#include "platform/core/Library.h"
+
+#include <fstream>
+
+#include "platform/base/Trace.h"
+
+namespace glimmer {
+
+namespace {
+Color parseColor(const nlohmann::json& j, Color fallback) {
+    if (!j.is_string()) return fallback;
+    std::string s = j.get<std::string>();
+    if (!s.empty() && s[0] == '#') s = s.substr(1);
+    if (s.size() != 6 && s.size() != 8) return fallback;
+    uint32_t v = uint32_t(std::stoul(s, nullptr, 16));
+    if (s.size() == 8) return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    return Color::rgb(v);
+}
+double num(const nlohmann::json& c, const char* k, double d) {
+    auto it = c.find(k);
+    return it != c.end() && it->is_number() ? it->get<double>() : d;
+}
+}  // namespace
+
+bool Library::load(const std::string& packDir) {
+    std::ifstream in(packDir + "/manifest.json");
+    if (!in) {
+        trace("library: no manifest in " + packDir);
+        return false;
+    }
+    Json j = Json::parse(in, nullptr, false);
+    if (j.is_discarded()) {
+        trace("library: the manifest in " + packDir + " does not parse");
+        return false;
+    }
+    loadManifest(j, packDir);
+    return true;
+}
+
+void Library::loadManifest(const Json& m, const std::string& baseDir) {
+    base_ = baseDir;
+    symbols_ = m.value("symbols", Json::object());
+    sounds_.clear();
+    fonts_.clear();
+    pictures_.clear();
+    for (auto& [k, v] : m.value("sounds", Json::object()).items())
+        if (v.is_string()) sounds_[k] = v.get<std::string>();
+    for (auto& [k, v] : m.value("fonts", Json::object()).items())
+        if (v.is_string()) fonts_[k] = v.get<std::string>();
+    TextField::setFontResolver([this](const std::string& family) { return fontPath(family); });
+}
+
+std::string Library::file(const std::string& rel) const {
+    if (rel.empty() || rel[0] == '/' || base_.empty()) return rel;
+    return base_ + "/" + rel;
+}
+
+bool Library::has(const std::string& name) const { return symbols_.contains(name); }
+
+std::vector<std::string> Library::symbolNames() const {
+    std::vector<std::string> out;
+    for (auto& [k, v] : symbols_.items()) out.push_back(k);
+    return out;
+}
+
+std::optional<std::string> Library::soundPath(const std::string& name) const {
+    auto it = sounds_.find(name);
+    if (it == sounds_.end()) return std::nullopt;
+    return file(it->second);
+}
+
+std::map<std::string, std::string> Library::sounds() const {
+    std::map<std::string, std::string> out;
+    for (auto& [k, v] : sounds_) out[k] = file(v);
+    return out;
+}
+
+std::string Library::fontPath(const std::string& family) const {
+    auto it = fonts_.find(family);
+    return it == fonts_.end() ? std::string() : file(it->second);
+}
+
+PicturePtr Library::picture(const Json& ref) {
+    if (!ref.is_object() || !ref.contains("png")) return nullptr;
+    std::string png = ref.value("png", "");
+    std::string png2 = ref.value("png2x", "");
+    double w = num(ref, "w", 0), h = num(ref, "h", 0);
+    std::string key = png + "|" + std::to_string(w) + "x" + std::to_string(h);
+    if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
+    auto p = std::make_shared<Picture>(file(png), png2.empty() ? std::string() : file(png2), w, h);
+    pictures_[key] = p;
+    return p;
+}
+
+ClipPtr Library::create(const std::string& name) {
+    ClipPtr c = build(name, 0);
+    if (!c) {
+        trace("library: no symbol named " + name);
+        c = std::make_shared<Clip>();
+        c->setSymbolName(name);
+    }
+    return c;
+}
+
+ClipPtr Library::build(const std::string& name, int depth) {
+    auto it = symbols_.find(name);
+    if (it == symbols_.end() || depth > 16) return nullptr;
+    const Json& s = *it;
+    auto clip = std::make_shared<Clip>();
+    clip->setSymbolName(name);
+    std::vector<Clip::Frame> frames;
+    auto makeFrame = [&](const Json& f) {
+        Clip::Frame fr;
+        fr.label = f.value("label", "");
+        fr.stop = f.value("stop", false);
+        for (auto& ch : f.value("children", Json::array()))
+            if (auto d = makeChild(ch, depth + 1)) fr.children.push_back(d);
+        return fr;
+    };
+    if (s.contains("frames")) {
+        for (auto& f : s["frames"]) frames.push_back(makeFrame(f));
+    } else if (s.contains("children")) {
+        frames.push_back(makeFrame(s));
+    } else if (s.contains("picture")) {
+        // Shorthand: one picture centred on the origin.
+        Json child = s;
+        child.erase("mouseChildren");
+        Json f = {{"children", Json::array({child})}};
+        frames.push_back(makeFrame(f));
+    }
+    if (frames.empty()) frames.emplace_back();
+    clip->setFrames(std::move(frames));
+    clip->setMouseChildren(s.value("mouseChildren", true));
+    clip->setLoopFrom(int(num(s, "loopFrom", 1)));
+    return clip;
+}
+
+void Library::applyCommon(DisplayObject& o, const Json& c) {
+    if (c.contains("name") && c["name"].is_string()) o.setName(c["name"].get<std::string>());
+    o.setX(num(c, "x", 0));
+    o.setY(num(c, "y", 0));
+    double sc = num(c, "scale", 1);
+    o.setScaleX(num(c, "scaleX", sc));
+    o.setScaleY(num(c, "scaleY", sc));
+    o.setRotation(num(c, "rotation", 0));
+    o.setAlpha(num(c, "alpha", 1));
+    if (c.contains("visible")) o.setVisible(c.value("visible", true));
+    if (c.contains("mouseEnabled")) o.setMouseEnabled(c.value("mouseEnabled", true));
+    if (auto* k = dynamic_cast<Container*>(&o); k && c.contains("mouseChildren"))
+        k->setMouseChildren(c.value("mouseChildren", true));
+}
+
+DisplayPtr Library::makeChild(const Json& c, int depth) {
+    if (!c.is_object()) return nullptr;
+    DisplayPtr out;
+    if (c.contains("picture")) {
+        auto pic = picture(c["picture"]);
+        if (!pic) {
+            trace("library: a picture without a baked file");
+            return nullptr;
+        }
+        out = std::make_shared<Bitmap>(pic, true);
+    } else if (c.contains("symbol")) {
+        std::string n = c["symbol"].get<std::string>();
+        ClipPtr k = build(n, depth);
+        if (!k) {
+            trace("library: no symbol named " + n);
+            k = std::make_shared<Clip>();
+            k->setSymbolName(n);
+        }
+        out = k;
+    } else if (c.contains("text")) {
+        const Json& t = c["text"];
+        TextField::Style st;
+        st.font = t.value("font", "display");
+        st.size = num(t, "size", 32);
+        st.color = parseColor(t.value("color", Json()), st.color);
+        std::string al = t.value("align", "center");
+        st.align = al == "left" ? TextField::Align::Left : al == "right" ? TextField::Align::Right : TextField::Align::Center;
+        st.width = num(t, "width", 0);
+        st.leading = num(t, "leading", 0);
+        st.outline = num(t, "outline", 0);
+        st.outlineColor = parseColor(t.value("outlineColor", Json()), st.outlineColor);
+        auto tf = std::make_shared<TextField>(t.value("string", ""), st);
+        tf->setCentred(true);
+        out = tf;
+    } else if (c.contains("rect")) {
+        const Json& r = c["rect"];
+        auto sh = std::make_shared<Shape>();
+        double w = num(r, "w", 0), h = num(r, "h", 0);
+        double line = num(r, "line", 0);
+        if (line > 0) sh->lineStyle(line, parseColor(r.value("lineColor", Json()), Color{0, 0, 0, 255}));
+        Color fill = parseColor(r.value("fill", Json()), Color{255, 255, 255, 255});
+        fill.a = uint8_t(std::lround(num(r, "fillAlpha", fill.a / 255.0) * 255));
+        sh->beginFill(fill);
+        sh->drawRoundRect(-w / 2, -h / 2, w, h, num(r, "radius", 0));
+        sh->endFill();
+        out = sh;
+    } else if (c.contains("group")) {
+        auto g = std::make_shared<Clip>();
+        Clip::Frame f;
+        for (auto& ch : c["group"])
+            if (auto d = makeChild(ch, depth + 1)) f.children.push_back(d);
+        g->setFrames({std::move(f)});
+        out = g;
+    } else {
+        return nullptr;
+    }
+    applyCommon(*out, c);
+    return out;
+}
+
+}  // namespace glimmer

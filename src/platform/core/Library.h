@@ -1,0 +1,53 @@
+#pragma once
+// The symbol library: clips, pictures and sounds created by name from the baked manifest.
+// A name that is not there gives an empty clip (or no sound) and one trace line, never an error.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Display.h"
+
+namespace glimmer {
+
+class Library {
+public:
+    using Json = nlohmann::json;
+
+    // The asset pack folder holding manifest.json, img/, sounds/ and fonts/.
+    bool load(const std::string& packDir);
+    // A manifest given directly (tests); relative files are under `baseDir`.
+    void loadManifest(const Json& manifest, const std::string& baseDir);
+    const std::string& packDir() const { return base_; }
+
+    bool has(const std::string& name) const;
+    // A new instance of the symbol; an empty clip named nothing when the name is unknown.
+    ClipPtr create(const std::string& name);
+    std::vector<std::string> symbolNames() const;
+
+    // Sound file of a library sound (absolute path), if the library has it.
+    std::optional<std::string> soundPath(const std::string& name) const;
+    std::map<std::string, std::string> sounds() const;
+    // Font file for a family ("letters", "display"); empty when unknown.
+    std::string fontPath(const std::string& family) const;
+
+    // A baked picture reference {"png","png2x","w","h"} as a shared picture.
+    PicturePtr picture(const Json& ref);
+
+private:
+    DisplayPtr makeChild(const Json& c, int depth);
+    ClipPtr build(const std::string& name, int depth);
+    void applyCommon(DisplayObject& o, const Json& c);
+    std::string file(const std::string& rel) const;
+
+    Json symbols_ = Json::object();
+    std::map<std::string, std::string> sounds_;
+    std::map<std::string, std::string> fonts_;
+    std::map<std::string, PicturePtr> pictures_;
+    std::string base_;
+};
+
+}  // namespace glimmer
