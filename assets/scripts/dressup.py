@@ -1,0 +1,801 @@
+#!/usr/bin/env python3
+"""Draws the princess dress-up scene and writes its symbol table.
+
+Writes assets/art/dressup/*.svg (the princess, 166 items, the chooser's buttons and panels) and
+assets/symbols/dressup.json. Every item is drawn on the princess template in stage units, so an
+item framed by its own bounds and put back at its centre lands where it belongs in the scene.
+Deterministic: the same tables and seeds give the same files. Needs the Twemoji package in
+assets/node_modules (npm ci --prefix assets).
+
+    python3 assets/scripts/dressup.py
+"""
+import json
+import math
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dressup_draw import (ASSETS, P, Svg, darken, flower_petals, heart_path, lighten, mix,  # noqa: E402
+                          moon_path, outline, poly, rotate_pt, smooth, star_points)
+
+ART_DIR = os.path.join(ASSETS, 'art', 'dressup')
+SYMBOLS = os.path.join(ASSETS, 'symbols', 'dressup.json')
+STAGE_W, STAGE_H = 1280, 820
+
+# ---------------------------------------------------------------- the princess template
+# She stands right of the chooser, which takes the left 250 units of the stage.
+CX = 700                      # her middle
+HEAD = (700, 298, 62, 60)     # head centre and radii
+SKIN = '#FBD9C0'
+SKIN_LINE = outline(SKIN)
+SHOULDER_Y = 398
+WAIST_Y = 470
+HAND_L = (614, 388)           # waving hand (stage left)
+HAND_R = (794, 414)           # the hand that holds the wand
+ELBOW_L = (632, 446)
+ELBOW_R = (772, 452)
+FOOT_L = (682, 702)
+FOOT_R = (718, 702)
+FEET_Y = 708                  # where she stands
+WAND_DIR = (math.sin(math.radians(18)), -math.cos(math.radians(18)))
+
+# Pets and ponies stand on the same ground line as the princess.
+PET_X, PONY_X = 930, 430
+
+
+def princess():
+    s = Svg()
+    hx, hy, rx, ry = HEAD
+    # arms first: the bodice covers where they join
+    for sh, el, ha in (((668, 410), ELBOW_L, HAND_L), ((732, 410), ELBOW_R, HAND_R)):
+        arm = P().M(*sh).Q(el[0], el[1] + 6, el[0], el[1]).Q(el[0] + (ha[0] - el[0]) * 0.2, el[1] - 10, *ha)
+        s.stroke(arm, SKIN_LINE, 21)
+        s.stroke(arm, SKIN, 16)
+    for ha, th in ((HAND_L, -1), (HAND_R, 1)):
+        s.circle(ha[0], ha[1], 11.5, SKIN, SKIN_LINE, 2.5)
+        s.ellipse(ha[0] - th * 9, ha[1] - 3, 5, 4, SKIN, SKIN_LINE, 2.0, rot=-th * 30)
+    # legs and feet (shoes cover the feet, dresses the legs)
+    for fx, sgn in ((FOOT_L[0], -1), (FOOT_R[0], 1)):
+        leg = P().M(fx + 4 * sgn * -1, 520).L(fx, FEET_Y - 8)
+        s.stroke(leg, SKIN_LINE, 19)
+        s.stroke(leg, SKIN, 14.5)
+        s.ellipse(fx + 6 * sgn, FEET_Y - 4, 13, 7, SKIN, SKIN_LINE, 2.5)
+    # neck and torso
+    s.rect(689, 344, 22, 64, SKIN, 8, SKIN_LINE, 2.5)
+    torso = (P().M(664, SHOULDER_Y).Q(700, SHOULDER_Y - 8, 736, SHOULDER_Y)
+             .Q(746, SHOULDER_Y + 8, 740, 420).Q(728, 444, 726, WAIST_Y + 8)
+             .L(674, WAIST_Y + 8).Q(672, 444, 660, 420).Q(654, SHOULDER_Y + 8, 664, SHOULDER_Y).Z())
+    s.path(torso, SKIN, SKIN_LINE, 2.5)
+    # ears, head, face
+    for ex in (hx - rx + 2, hx + rx - 2):
+        s.ellipse(ex, hy + 10, 10, 13, SKIN, SKIN_LINE, 2.5)
+        s.ellipse(ex, hy + 10, 5, 7, mix(SKIN, '#F08A9C', 0.35), None)
+    s.ellipse(hx, hy, rx, ry, SKIN, SKIN_LINE, 3)
+    face(s)
+    return s
+
+
+def face(s):
+    hx, hy = HEAD[0], HEAD[1]
+    eye_y = hy + 12
+    for ex, sgn in ((hx - 23, -1), (hx + 23, 1)):
+        s.ellipse(ex, eye_y, 10.5, 13.5, '#4B2C5A', None)
+        s.ellipse(ex, eye_y + 5, 7.5, 6, '#7A4A9A', None)
+        s.circle(ex + 3.5 * -sgn + 1, eye_y - 5, 4.2, '#FFFFFF', None)
+        s.circle(ex - 3 * -sgn, eye_y + 5, 1.9, '#FFFFFF', None)
+        lash = P().M(ex + 8 * sgn, eye_y - 10).Q(ex + 13 * sgn, eye_y - 13, ex + 15 * sgn, eye_y - 17)
+        s.stroke(lash, '#4B2C5A', 3)
+        brow = P().M(ex - 8, eye_y - 22).Q(ex, eye_y - 27, ex + 8, eye_y - 22)
+        s.stroke(brow, '#A0675A', 2.6)
+    for cx in (hx - 38, hx + 38):
+        s.ellipse(cx, hy + 32, 11, 7, '#FF8FB1', None, op=0.55)
+    s.stroke(P().M(hx - 2.5, hy + 27).Q(hx, hy + 30, hx + 2.5, hy + 27), '#D98A7A', 2.4)
+    mouth = P().M(hx - 11, hy + 38).Q(hx, hy + 41, hx + 11, hy + 38).Q(hx, hy + 54, hx - 11, hy + 38).Z()
+    s.path(mouth, '#E2506F', '#B93A5A', 2.0)
+    s.path(P().M(hx - 5, hy + 46).Q(hx, hy + 43, hx + 5, hy + 46).Q(hx, hy + 50, hx - 5, hy + 46).Z(),
+           '#FF9DB0', None)
+
+
+# ---------------------------------------------------------------- writing
+
+class Out:
+    """Collects written pictures and the symbol table."""
+
+    def __init__(self):
+        self.symbols = {}
+        self.placed = {}     # item name -> (cx, cy)
+
+    def item(self, name, svg, box=None):
+        x, y, w, h = svg.save(os.path.join(ART_DIR, name + '.svg'), box)
+        self.symbols[name] = {'picture': 'art/dressup/%s.svg' % name, 'w': w, 'h': h}
+        self.placed[name] = (x + w / 2.0, y + h / 2.0)
+        return x, y, w, h
+
+
+# ---------------------------------------------------------------- hair
+# The crown covers the top of the head; the fringe stays above her brows and every lock falls
+# outside her cheeks, so the face always shows. Long locks lie over the shoulders.
+
+CROWN = [(630, 300), (640, 254), (668, 226), (700, 219), (732, 226), (760, 254), (770, 300)]
+FRINGES = {
+    'straight': [(757, 300), (744, 270), (722, 262), (700, 268), (678, 262), (656, 270), (643, 300)],
+    'side': [(757, 300), (748, 272), (730, 258), (706, 264), (676, 276), (652, 284), (643, 304)],
+    'centre': [(757, 300), (742, 266), (718, 256), (700, 246), (682, 256), (658, 266), (643, 300)],
+}
+
+HAIR = [  # style, colour, fringe, accessory
+    ('long', '#F6C95C', 'straight', 'flower'),
+    ('wavy', '#A8643C', 'centre', None),
+    ('curly', '#4E3752', 'straight', 'bow'),
+    ('braid', '#E9793F', 'side', 'bow'),
+    ('buns', '#F79AC6', 'straight', None),
+    ('long', '#B89AF0', 'centre', 'band'),
+    ('wavy', '#F3E2A6', 'side', 'flower'),
+    ('curly', '#D9573D', 'centre', None),
+    ('braid', '#6E4130', 'straight', 'flower'),
+    ('topbun', '#7DB7F2', 'centre', 'bow'),
+    ('long', '#3F2E43', 'side', 'flower'),
+    ('wavy', '#F28DB2', 'straight', 'band'),
+    ('curly', '#8FD6C2', 'side', 'flower'),
+    ('braid', '#F3CF6A', 'centre', 'bow'),
+    ('buns', '#8E5738', 'centre', 'band'),
+]
+
+
+def lock(side, top, bottom, outer, inner, wave=0.0, phase=0.0):
+    """Points down the outer edge and back up the inner edge of one lock (side -1 left, +1 right)."""
+    out, inn = [], []
+    n = 6
+    for i in range(n + 1):
+        t = i / n
+        y = top + (bottom - top) * t
+        w = wave * math.sin(phase + t * math.pi * 2.2) if wave else 0.0
+        out.append((CX + side * (outer(t)) + w, y))
+        inn.append((CX + side * (inner(t)) + w, y))
+    return out, inn
+
+
+def hair(i):
+    style, col, fringe, acc = HAIR[i]
+    s = Svg()
+    light, dark = lighten(col, 0.38), darken(col, 0.22)
+    fr = FRINGES[fringe]
+    wave = 7.0 if style == 'wavy' else 0.0
+    if style in ('long', 'wavy'):
+        bottom = 500 if style == 'long' else 520
+        outer = lambda t: 72 + 8 * t - 10 * t * t
+        inner = lambda t: 53 - 7 * t
+        lo, li = lock(-1, 330, bottom, outer, inner, wave, 0.0)
+        ro, ri = lock(1, 330, bottom, outer, inner, wave, 1.3)
+        tip = 12 if style == 'long' else 16
+        pts = (list(reversed(lo)) + CROWN[1:-1] + ro
+               + [((ro[-1][0] + ri[-1][0]) / 2, bottom + tip)] + list(reversed(ri))
+               + fr + li + [((lo[-1][0] + li[-1][0]) / 2, bottom + tip)])
+        shape = smooth(pts, True)
+        s.path(shape, col, outline(col), 3)
+        for side in (-1, 1):  # strands
+            for k, off in enumerate((58, 66)):
+                st = smooth([(CX + side * (off + 2), 320), (CX + side * (off + 4 + wave * 0.8), 380),
+                             (CX + side * (off + 2 - wave), 440), (CX + side * (off + 6), bottom - 10)], False)
+                s.stroke(st, dark, 2.2, op=0.6)
+    elif style == 'curly':
+        curls = []
+        for k in range(13):  # a ring of curls round the crown and down the sides
+            a = math.radians(160 + k * (220.0 / 12))
+            curls.append((CX + 70 * math.cos(a), 292 + 70 * math.sin(a), 24))
+        for side in (-1, 1):
+            for y, r in ((340, 24), (378, 23), (414, 21), (446, 18)):
+                curls.append((CX + side * (72 + (y - 340) * 0.05), y, r))
+        back = smooth(CROWN + [(770, 330), (720, 300), (680, 300), (630, 330)], True)
+        s.path(back, col, None)
+        for x, y, r in sorted(curls, key=lambda c: c[1]):
+            s.circle(x, y, r, col, outline(col), 2.6)
+            s.stroke(P().M(x - r * 0.45, y + r * 0.1).Q(x, y - r * 0.55, x + r * 0.45, y + r * 0.1), dark, 2.2,
+                     op=0.7)
+        fr_pts = fr
+        for k in range(len(fr_pts) - 1):
+            (x0, y0), (x1, y1) = fr_pts[k], fr_pts[k + 1]
+            s.circle((x0 + x1) / 2, (y0 + y1) / 2 - 6, 13, col, outline(col), 2.4)
+    else:
+        # a cap that ends at the jaw; braids and buns are added on
+        cap = (list(reversed([(CX - 70, 300), (CX - 68, 336), (CX - 58, 352)]))
+               + CROWN[1:-1] + [(CX + 70, 300), (CX + 68, 336), (CX + 58, 352), (CX + 55, 330)] + fr
+               + [(CX - 55, 330)])
+        if style == 'braid':
+            # the braid crosses her left shoulder
+            for k in range(7):
+                y = 344 + k * 27
+                x = CX - 70 + k * 2.0
+                w = 17 - k * 0.9
+                s.ellipse(x, y, w, 16, col, outline(col), 2.6, rot=(-18 if k % 2 else 18))
+            s.circle(CX - 57, 538, 7, ACCENT[i % len(ACCENT)], 'auto', 2.2)
+            tuft = smooth([(CX - 64, 540), (CX - 72, 566), (CX - 56, 574), (CX - 50, 548)], True)
+            s.path(tuft, col, outline(col), 2.6)
+        s.path(smooth(cap, True), col, outline(col), 3)
+        if style == 'buns':
+            for side in (-1, 1):
+                bx, by = CX + side * 58, 232
+                s.circle(bx, by, 27, col, outline(col), 3)
+                s.stroke(P().M(bx - 12, by + 6).Q(bx - 4, by - 16, bx + 12, by - 4).Q(bx + 6, by + 12, bx - 4, by + 4),
+                         dark, 2.4, op=0.7)
+                s.rect(bx - side * 20 - 9, by + 10, 18, 10, ACCENT[i % len(ACCENT)], 5, 'auto', 2,
+                       extra='transform="rotate(%d %.1f %.1f)"' % (side * -40, bx - side * 20, by + 15))
+        if style == 'topbun':
+            s.circle(CX, 192, 28, col, outline(col), 3)
+            s.stroke(P().M(CX - 14, 196).Q(CX, 174, CX + 14, 192), dark, 2.4, op=0.7)
+            s.path(smooth([(CX - 62, 340), (CX - 80, 380), (CX - 70, 420), (CX - 52, 400), (CX - 56, 360)], True),
+                   col, outline(col), 2.8)
+            s.path(smooth([(CX + 62, 340), (CX + 80, 380), (CX + 70, 420), (CX + 52, 400), (CX + 56, 360)], True),
+                   col, outline(col), 2.8)
+    # shine on the crown
+    shine = P().M(664, 252).Q(690, 232, 722, 236).Q(694, 242, 670, 262).Z()
+    s.path(shine, light, None, op=0.8)
+    if acc == 'flower':
+        fx, fy = CX + 66, 270
+        for px, py in flower_petals(fx, fy, 9, 5, -90):
+            s.circle(px, py, 7.5, '#FF9CC8', 'auto', 1.8)
+        s.circle(fx, fy, 6, '#FFD95A', 'auto', 1.8)
+    elif acc == 'bow':
+        bow(s, CX - 62, 268, 15, ACCENT[(i + 2) % len(ACCENT)])
+    elif acc == 'band':
+        band = P().M(640, 274).Q(700, 214, 760, 274)
+        s.stroke(band, outline(ACCENT[i % len(ACCENT)]), 11)
+        s.stroke(band, ACCENT[i % len(ACCENT)], 7)
+    return s
+
+
+ACCENT = ['#FF6FAE', '#9B6BF2', '#4FC3E8', '#FFB84D', '#5FD39A', '#FF8A7A']
+
+
+def bow(s, x, y, r, col):
+    for side in (-1, 1):
+        wing = P().M(x, y).C(x + side * r * 0.6, y - r * 1.1, x + side * r * 1.6, y - r * 0.7, x + side * r * 1.3,
+                             y).C(x + side * r * 1.6, y + r * 0.7, x + side * r * 0.6, y + r * 1.1, x, y).Z()
+        s.path(wing, col, 'auto', 2.2)
+    for side in (-1, 1):
+        tail = poly([(x, y), (x + side * r * 0.7, y + r * 1.3), (x + side * r * 0.25, y + r * 1.2)])
+        s.path(tail, darken(col, 0.08), 'auto', 2.0)
+    s.circle(x, y, r * 0.35, lighten(col, 0.25), 'auto', 2.0)
+
+
+# ---------------------------------------------------------------- dresses
+# The bodice covers the torso and the joins of the arms; the skirt starts at the waist.
+
+PALETTES = {  # main, accent, trim
+    'pink': ('#FF9CCB', '#FF5FA2', '#FFD86B'),
+    'lilac': ('#C7A6F5', '#9B6BE8', '#FFFFFF'),
+    'sky': ('#9ED4FA', '#5AA9EC', '#FFFFFF'),
+    'mint': ('#8EE3C4', '#3FBF97', '#FFE58A'),
+    'peach': ('#FFB89A', '#FF8263', '#FFF1B8'),
+    'gold': ('#FFD65C', '#F2A81D', '#FFF4C2'),
+    'rose': ('#F2577E', '#C9305B', '#FFD86B'),
+    'lavender': ('#DCCBFF', '#A98CF0', '#FF9CCB'),
+    'purple': ('#A77BE6', '#7447C2', '#FFD86B'),
+    'turquoise': ('#6FD6DF', '#2FA9B8', '#FFFFFF'),
+    'blush': ('#FFC6DC', '#F28DB2', '#FFFFFF'),
+    'coral': ('#FF8C8C', '#E65C6E', '#FFE3A0'),
+}
+
+DRESS = [  # skirt, palette, sleeves, neckline, pattern
+    ('ball', 'pink', 'puff', 'sweet', 'sparkle'),
+    ('aline', 'lilac', 'cap', 'scoop', 'dots'),
+    ('tiered', 'sky', 'puff', 'round', None),
+    ('mermaid', 'turquoise', 'straps', 'sweet', 'stars'),
+    ('tutu', 'coral', 'straps', 'straight', 'hearts'),
+    ('ball', 'gold', 'off', 'straight', 'stars'),
+    ('aline', 'rose', 'puff', 'sweet', 'hearts'),
+    ('tiered', 'lavender', 'cap', 'round', 'dots'),
+    ('mermaid', 'purple', 'off', 'sweet', 'sparkle'),
+    ('tutu', 'mint', 'puff', 'round', None),
+    ('ball', 'sky', 'puff', 'sweet', 'stars'),
+    ('aline', 'mint', 'straps', 'scoop', 'flowers'),
+    ('tiered', 'peach', 'puff', 'sweet', 'hearts'),
+    ('mermaid', 'blush', 'cap', 'scoop', 'dots'),
+    ('tutu', 'lilac', 'off', 'straight', 'stars'),
+]
+
+SKIRTS = {  # left profile from the waist to the hem corner, hem sag, scallops
+    'ball': ([(674, 466), (656, 500), (612, 560), (580, 640)], 18, 9),
+    'aline': ([(674, 466), (660, 520), (640, 580), (618, 636)], 12, 0),
+    'mermaid': ([(676, 466), (672, 520), (676, 580), (664, 622), (628, 664)], 10, 7),
+    'tutu': ([(676, 466), (640, 490), (606, 528), (600, 556)], 8, 11),
+}
+
+
+def skirt_path(profile, sag, scallops):
+    left = profile
+    right = [(2 * CX - x, y) for x, y in reversed(profile)]
+    p = smooth(left, False)
+    x0, y0 = left[-1]
+    x1 = 2 * CX - x0
+    span = x1 - x0
+    n = max(1, scallops)
+    for k in range(n):
+        xa = x0 + span * k / n
+        xb = x0 + span * (k + 1) / n
+        ya = y0 + sag * (1 - ((xa - CX) / (span / 2)) ** 2)
+        yb = y0 + sag * (1 - ((xb - CX) / (span / 2)) ** 2)
+        if scallops:
+            p.Q((xa + xb) / 2, max(ya, yb) + 16, xb, yb)
+        else:
+            p.Q((xa + xb) / 2, (ya + yb) / 2 + 2, xb, yb)
+    r = smooth(right, False)
+    p.cmds.extend(r.cmds[1:])
+    return p.Z()
+
+
+def pattern(s, kind, clip, box, col, seed):
+    if not kind:
+        return
+    rnd = random.Random(seed)
+    x0, y0, x1, y1 = box
+    s.begin(clip)
+    step = 30
+    row = 0
+    y = y0 + 14
+    while y < y1:
+        x = x0 + (step / 2 if row % 2 else 0) + 6
+        while x < x1:
+            jx, jy = x + rnd.uniform(-4, 4), y + rnd.uniform(-4, 4)
+            if kind == 'dots':
+                s.circle(jx, jy, 5, col, None)
+            elif kind == 'stars':
+                s.path(poly(star_points(jx, jy, 8, 3.6, 5, -90 + rnd.uniform(-20, 20))), col, None)
+            elif kind == 'hearts':
+                s.path(heart_path(jx, jy, 6), col, None)
+            elif kind == 'sparkle':
+                s.path(poly(star_points(jx, jy, 7, 1.8, 4, 0)), col, None, op=0.9)
+            elif kind == 'flowers':
+                for px, py in flower_petals(jx, jy, 5, 5, rnd.uniform(0, 72)):
+                    s.circle(px, py, 3.6, col, None)
+                s.circle(jx, jy, 2.8, '#FFE37A', None)
+            x += step
+        y += step * 0.85
+        row += 1
+    s.end()
+
+
+def dress(i):
+    shape, pal, sleeves, neck, pat = DRESS[i]
+    main, acc, trim = PALETTES[pal]
+    s = Svg()
+    light = lighten(main, 0.45)
+    # skirt first, the bodice laps over its waist
+    if shape == 'tiered':
+        tiers = [([(674, 466), (664, 500), (648, 536)], 6, 7),
+                 ([(664, 520), (644, 560), (626, 592)], 8, 8),
+                 ([(648, 572), (622, 612), (600, 646)], 12, 9)]
+        for k, (prof, sag, sc) in enumerate(reversed(tiers)):
+            tone = [main, lighten(main, 0.2), lighten(main, 0.38)][k]
+            p = skirt_path(prof, sag, sc)
+            s.path(p, tone, outline(main), 3)
+            pattern(s, pat, s.clip(p), (560, prof[0][1], 840, prof[-1][1] + 30), acc, 100 + i * 7 + k)
+            # lace along each hem
+            x0, y0 = prof[-1]
+            for j in range(sc):
+                xa = x0 + (2 * (CX - x0)) * (j + 0.5) / sc
+                ya = y0 + sag * (1 - ((xa - CX) / (CX - x0)) ** 2) + 9
+                s.circle(xa, ya, 3.2, trim, None)
+    else:
+        prof, sag, sc = SKIRTS[shape]
+        if shape == 'tutu':
+            under = skirt_path([(x - (x - CX) * -0.12, y + 10) for x, y in prof], sag, sc + 2)
+            s.path(under, lighten(main, 0.35), outline(main), 2.6)
+        p = skirt_path(prof, sag, sc)
+        s.path(p, main, outline(main), 3)
+        box = (560, 466, 840, 690)
+        pattern(s, pat, s.clip(p), box, lighten(acc, 0.15) if pat != 'sparkle' else '#FFFFFF', 100 + i * 7)
+        # a soft fold down each side of the skirt
+        for side in (-1, 1):
+            x0, y0 = prof[-1]
+            fold = P().M(CX + side * 16, 480).Q(CX + side * 30, 560, CX + side * (CX - x0) * 0.45, y0 + sag * 0.6)
+            s.stroke(fold, darken(main, 0.1), 3, op=0.5)
+        # trim along the hem
+        x0, y0 = prof[-1]
+        if shape in ('ball', 'aline'):
+            hem = P().M(x0 + 6, y0 - 2)
+            hem.Q(CX, y0 + sag * 2 + 2, 2 * CX - x0 - 6, y0 - 2)
+            s.stroke(hem, trim, 5, op=0.95)
+        if shape == 'mermaid':
+            for side in (-1, 1):
+                fr = P().M(CX + side * 24, 594).Q(CX + side * 50, 630, CX + side * 60, 660)
+                s.stroke(fr, lighten(main, 0.35), 3)
+    # bodice
+    ny = {'sweet': 408, 'scoop': 426, 'round': 414, 'straight': 402}[neck]
+    bod = P().M(662, 404)
+    if neck == 'sweet':
+        bod.Q(680, 396, 700, ny + 8).Q(720, 396, 738, 404)
+    else:
+        bod.Q(700, ny + (8 if neck != 'straight' else 0), 738, 404)
+    bod.Q(746, 414, 740, 426).Q(730, 446, 728, 474).L(672, 474).Q(670, 446, 660, 426).Q(654, 414, 662, 404).Z()
+    if sleeves == 'off':
+        bod = P().M(660, 414).Q(700, 424 if neck != 'sweet' else 430, 740, 414).Q(744, 424, 740, 430).Q(730, 448, 728, 474) \
+            .L(672, 474).Q(670, 448, 660, 430).Q(656, 424, 660, 414).Z()
+    s.path(bod, main, outline(main), 3)
+    # lacing or a shine on the bodice
+    s.path(P().M(686, 432).Q(700, 428, 714, 432).L(712, 460).Q(700, 463, 688, 460).Z(), lighten(main, 0.3), None,
+           op=0.8)
+    # sleeves
+    for side in (-1, 1):
+        sx = CX + side * 38
+        if sleeves == 'puff':
+            s.ellipse(sx + side * 2, 412, 18, 16, lighten(main, 0.15), outline(main), 3)
+            s.stroke(P().M(sx + side * 2 - 6, 402).Q(sx + side * 2, 412, sx + side * 2 - 4, 424), darken(main, 0.1),
+                     2.2, op=0.6)
+        elif sleeves == 'cap':
+            cap = P().M(sx - side * 10, 402).Q(sx + side * 16, 396, sx + side * 18, 420).Q(sx + side * 4, 418,
+                                                                                             sx - side * 8, 414).Z()
+            s.path(cap, main, outline(main), 2.6)
+        elif sleeves == 'straps':
+            s.stroke(P().M(CX + side * 22, ny + 4).Q(CX + side * 30, 392, CX + side * 36, 402), outline(main), 7)
+            s.stroke(P().M(CX + side * 22, ny + 4).Q(CX + side * 30, 392, CX + side * 36, 402), main, 4)
+        elif sleeves == 'off':
+            ruff = P().M(sx - side * 26, 414).Q(sx + side * 6, 408, sx + side * 22, 420).Q(sx + side * 8, 430,
+                                                                                            sx - side * 24, 424).Z()
+            s.path(ruff, lighten(main, 0.25), outline(main), 2.6)
+    # waist sash with a bow or a gem
+    s.rect(672, 464, 56, 12, acc, 6, 'auto', 2.4)
+    if i % 3 == 0:
+        bow(s, CX + 22, 470, 11, trim if trim != '#FFFFFF' else acc)
+    else:
+        s.path(heart_path(CX, 469, 7) if i % 3 == 1 else poly(star_points(CX, 470, 9, 4.2)), trim, 'auto', 2)
+    if neck in ('sweet', 'scoop', 'round'):
+        s.circle(CX, ny + 16, 4.5, trim if trim != '#FFFFFF' else '#FFE37A', 'auto', 1.8)
+    return s
+
+
+# ---------------------------------------------------------------- tiaras
+# The band rests on top of the hair; the peaks rise above it, tallest in the middle.
+
+TIARA = [  # metal, gem colours, peaks, peak shape
+    ('gold', ['#FF5FA2', '#4FC3E8'], 5, 'point'),
+    ('silver', ['#9B6BE8', '#FF9CCB'], 3, 'heart'),
+    ('rose', ['#FFFFFF', '#FF5FA2'], 7, 'round'),
+    ('gold', ['#5FD39A', '#FF5FA2'], 5, 'star'),
+    ('silver', ['#4FC3E8', '#FFFFFF'], 7, 'point'),
+    ('rose', ['#9B6BE8', '#FFD65C'], 5, 'heart'),
+    ('gold', ['#E0245E', '#FFFFFF'], 3, 'round'),
+    ('silver', ['#FFD65C', '#FF5FA2'], 5, 'star'),
+    ('gold', ['#9B6BE8', '#4FC3E8'], 7, 'heart'),
+    ('rose', ['#4FC3E8', '#FFFFFF'], 3, 'point'),
+    ('silver', ['#5FD39A', '#9B6BE8'], 5, 'round'),
+    ('gold', ['#FF9CCB', '#FFFFFF'], 7, 'star'),
+    ('rose', ['#E0245E', '#FFD65C'], 5, 'point'),
+    ('silver', ['#FF5FA2', '#4FC3E8'], 3, 'star'),
+    ('gold', ['#4FC3E8', '#FF5FA2'], 5, 'round'),
+]
+METALS = {'gold': ('#FFD04A', '#F4A720'), 'silver': ('#E4E9F2', '#AEB8CC'), 'rose': ('#F8BFAE', '#E58E7C')}
+TIARA_X0, TIARA_X1 = 650, 750
+
+
+def band_y(x, top=True):
+    t = (x - CX) / ((TIARA_X1 - TIARA_X0) / 2.0)
+    return (236 if top else 248) + 10 * (1 - t * t)
+
+
+def gem(s, x, y, r, col):
+    s.circle(x, y, r, col, 'auto', 2)
+    s.circle(x - r * 0.35, y - r * 0.35, r * 0.32, '#FFFFFF', None, op=0.85)
+
+
+def tiara(i):
+    metal, gems, n, kind = TIARA[i]
+    m, md = METALS[metal]
+    s = Svg()
+    xs = [TIARA_X0 + 12 + (TIARA_X1 - TIARA_X0 - 24) * k / (n - 1) for k in range(n)]
+    tall = 46 if n == 3 else 42 if n == 5 else 36
+    for k, x in enumerate(xs):
+        t = abs(k - (n - 1) / 2.0) / ((n - 1) / 2.0)
+        h = tall * (1 - 0.45 * t)
+        base = band_y(x)
+        w = 26 if n == 3 else 19 if n == 5 else 14
+        if kind == 'point':
+            p = P().M(x - w / 2, base + 2).Q(x - w * 0.2, base - h * 0.55, x, base - h).Q(x + w * 0.2, base - h * 0.55,
+                                                                                          x + w / 2, base + 2).Z()
+            s.path(p, m, md, 2.6)
+            gem(s, x, base - h - 3, 4.5, gems[k % 2])
+        elif kind == 'round':
+            p = P().M(x - w / 2, base + 2).C(x - w * 0.7, base - h, x + w * 0.7, base - h, x + w / 2, base + 2).Z()
+            s.path(p, m, md, 2.6)
+            s.path(P().M(x - w * 0.22, base).C(x - w * 0.3, base - h * 0.55, x + w * 0.3, base - h * 0.55, x + w * 0.22,
+                                                 base).Z(), lighten(m, 0.5), None)
+            gem(s, x, base - h * 0.8, 4.8, gems[k % 2])
+        elif kind == 'heart':
+            s.stroke(P().M(x, base).L(x, base - h * 0.55), md, 5)
+            s.path(heart_path(x, base - h * 0.7, 0.55 * w + 3), m, md, 2.6)
+            s.path(heart_path(x, base - h * 0.7, 0.3 * w + 1), gems[k % 2], 'auto', 1.6)
+        elif kind == 'star':
+            s.stroke(P().M(x, base).L(x, base - h * 0.55), md, 5)
+            s.path(poly(star_points(x, base - h * 0.72, 0.5 * w + 5, 0.22 * w + 2.5)), m, md, 2.6)
+            s.circle(x, base - h * 0.72, 3.2, gems[k % 2], None)
+    # the band
+    top = [(x, band_y(x)) for x in range(TIARA_X0, TIARA_X1 + 1, 10)]
+    bot = [(x, band_y(x, False)) for x in range(TIARA_X1, TIARA_X0 - 1, -10)]
+    band = smooth(top, False).L(*bot[0])
+    band.cmds.extend(smooth(bot, False).cmds[1:])
+    s.path(band.Z(), m, md, 2.8)
+    for k, x in enumerate(range(TIARA_X0 + 16, TIARA_X1 - 8, 17)):
+        yb = (band_y(x) + band_y(x, False)) / 2
+        gem(s, x, yb, 3.6 if k % 2 else 4.4, gems[(k + 1) % 2])
+    return s
+
+
+# ---------------------------------------------------------------- skies (the whole stage)
+
+def cloud(s, x, y, w, col='#FFFFFF', op=1.0, line=None):
+    rnd = random.Random(int(x * 7 + y * 13 + w))
+    puffs = [(x - w * 0.32, y + w * 0.02, w * 0.2), (x - w * 0.1, y - w * 0.1, w * 0.26),
+             (x + w * 0.16, y - w * 0.06, w * 0.22), (x + w * 0.34, y + w * 0.04, w * 0.16)]
+    puffs = [(px + rnd.uniform(-3, 3), py + rnd.uniform(-3, 3), r) for px, py, r in puffs]
+    base = (x - w * 0.45, y, w * 0.9, w * 0.2)
+    line = line or mix(col, '#B9A3E0', 0.5)
+    s.begin('opacity="%.2f"' % op if op < 1 else '')
+    for px, py, r in puffs:
+        s.circle(px, py, r + 2.5, line, None)
+    s.rect(base[0] - 2.5, base[1] - 2.5, base[2] + 5, base[3] + 5, line, base[3] / 2 + 2.5, None)
+    for px, py, r in puffs:
+        s.circle(px, py, r, col, None)
+    s.rect(base[0], base[1], base[2], base[3], col, base[3] / 2, None)
+    s.end()
+
+
+def twinkle(s, x, y, r, col='#FFFFFF', op=1.0):
+    s.path(poly(star_points(x, y, r, r * 0.28, 4, 0)), col, None, op=op)
+
+
+SKIES = [  # gradient stops, decor
+    (['#6EC1F4', '#BFE6FF', '#E8F7FF'], 'day'),
+    (['#F7B8D2', '#FFD9C9', '#FFF1CF'], 'dawn'),
+    (['#FF8E7A', '#FFB37A', '#FFD98A', '#FFC4D4'], 'sunset'),
+    (['#6A5CC9', '#B28CDB', '#F3A9C9'], 'dusk'),
+    (['#15204F', '#2D3A7C', '#4D5BA6'], 'night'),
+    (['#FFA8D6', '#E9B6FF', '#C9C4FF'], 'candy'),
+    (['#B996EE', '#D8C3FA', '#F1E8FF'], 'lavender'),
+    (['#FFC94D', '#FFE08A', '#FFF5CC'], 'golden'),
+    (['#7FDCC4', '#BDF2E2', '#EDFFF8'], 'mint'),
+    (['#FFB596', '#FFD4BE', '#FFF0E4'], 'peach'),
+    (['#1D1442', '#3A2A74', '#6A4A9E'], 'starry'),
+    (['#7CCBFA', '#B8E4FF', '#E6F6FF'], 'rainbow'),
+    (['#A6D8FF', '#CFEAFF', '#F2FAFF'], 'cotton'),
+    (['#3C2F7E', '#7A4FA6', '#D984BE'], 'twilight'),
+    (['#AFC4E8', '#D3E0F5', '#F3F7FF'], 'snow'),
+]
+
+
+def sky(i):
+    stops, kind = SKIES[i]
+    s = Svg()
+    rnd = random.Random(500 + i)
+    g = s.linear([(k / (len(stops) - 1.0), c) for k, c in enumerate(stops)])
+    s.rect(0, 0, STAGE_W, STAGE_H, g, 0, None)
+    if kind in ('day', 'golden', 'mint', 'peach', 'cotton', 'rainbow', 'candy', 'lavender', 'dawn'):
+        pass
+    if kind in ('day', 'golden', 'mint'):
+        s.glyph('2600', 1120, 120, 150 if kind != 'golden' else 190)
+    if kind == 'dawn':
+        s.circle(960, 560, 110, '#FFE9A8', None, op=0.9)
+        s.circle(960, 560, 80, '#FFD36B', None)
+    if kind == 'sunset':
+        s.circle(1000, 560, 120, '#FFE08A', None, op=0.6)
+        s.circle(1000, 560, 90, '#FFC24D', None)
+        for k in range(4):
+            s.rect(820, 470 + k * 26, 360, 7, '#FFB0A0', 3.5, None, op=0.7)
+    if kind == 'rainbow':
+        cols = ['#FF7B9C', '#FFB36B', '#FFE66B', '#8EE07E', '#6EC6F5', '#A98CF0']
+        for k, c in enumerate(cols):
+            r = 520 - k * 30
+            s.stroke(P().M(720 - r, 640).C(720 - r, 640 - r * 1.33, 720 + r, 640 - r * 1.33, 720 + r, 640), c, 30,
+                     op=0.85)
+    if kind in ('night', 'starry', 'twilight', 'dusk'):
+        n = {'night': 60, 'starry': 110, 'twilight': 40, 'dusk': 18}[kind]
+        for _ in range(n):
+            x, y = rnd.uniform(0, STAGE_W), rnd.uniform(0, 560 if kind != 'dusk' else 300)
+            twinkle(s, x, y, rnd.uniform(3, 8), '#FFF6C8', rnd.uniform(0.5, 1))
+        if kind != 'dusk':
+            s.glyph('1f319', 1100, 130, 120)
+        if kind == 'starry':
+            for x, y, r in ((880, 90, 46), (330, 150, 40), (560, 70, 34), (1230, 330, 30)):
+                s.glyph('2b50', x, y, r, rot=rnd.uniform(-20, 20))
+            s.glyph('2728', 470, 260, 44)
+    if kind == 'twilight':
+        for k, (c, y) in enumerate((('#6FF2C8', 170), ('#9D7BFF', 230), ('#FF8FD0', 290))):
+            band = smooth([(0, y), (320, y - 60), (640, y + 30), (960, y - 50), (1280, y + 10),
+                           (1280, y + 50), (960, y - 10), (640, y + 70), (320, y - 20), (0, y + 40)], True)
+            s.path(band, c, None, op=0.35)
+    if kind == 'candy':
+        for x, y, r in ((980, 130, 28), (1160, 240, 22), (420, 110, 20), (760, 70, 18)):
+            s.glyph('1f496', x, y, r * 2, rot=rnd.uniform(-20, 20))
+    if kind == 'peach':
+        for x, y, sz, hue in ((1000, 200, 90, None), (1120, 150, 80, {'#BB1A34': '#FF7FB8'}),
+                              (1200, 260, 70, {'#BB1A34': '#6FB0F2'}),
+                              (420, 140, 64, {'#BB1A34': '#A98CF0'})):
+            s.glyph('1f388', x, y, sz, recolor=hue, rot=rnd.uniform(-10, 10))
+    if kind == 'lavender':
+        for x, y in ((960, 120), (1180, 240), (480, 90)):
+            for _ in range(5):
+                twinkle(s, x + rnd.uniform(-60, 60), y + rnd.uniform(-40, 40), rnd.uniform(5, 10), '#FFFFFF', 0.9)
+    if kind == 'snow':
+        for _ in range(70):
+            s.circle(rnd.uniform(0, STAGE_W), rnd.uniform(0, STAGE_H), rnd.uniform(3, 7), '#FFFFFF', None, op=0.9)
+        for x, y, r in ((960, 110, 50), (1180, 260, 40), (420, 160, 36), (780, 300, 30)):
+            s.glyph('2744', x, y, r, rot=rnd.uniform(0, 40))
+    # clouds
+    nc = {'day': 4, 'dawn': 3, 'sunset': 2, 'candy': 4, 'lavender': 4, 'golden': 2, 'mint': 4, 'peach': 2,
+          'rainbow': 3, 'cotton': 9, 'snow': 3, 'dusk': 2}.get(kind, 0)
+    ccol = {'dawn': '#FFE6EE', 'sunset': '#FFD9D0', 'candy': '#FFE3F2', 'lavender': '#F7F0FF', 'dusk': '#E9C9E9',
+            'peach': '#FFF6EE'}.get(kind, '#FFFFFF')
+    spots = [(380, 200), (880, 240), (620, 130), (1180, 380), (300, 420), (1040, 470), (540, 360), (800, 430),
+             (180, 260)]
+    for k in range(nc):
+        x, y = spots[k]
+        cloud(s, x + rnd.uniform(-40, 40), y + rnd.uniform(-30, 30), rnd.uniform(150, 230) *
+              (1.2 if kind == 'cotton' else 1), ccol, 0.95)
+    return s
+
+
+# ---------------------------------------------------------------- grounds (a band y 560-820)
+
+GROUNDS = [  # back, middle, front, scatter, feature
+    ('#A8DE7A', '#8CCF5E', '#74BF4C', ['1f337', '1f33c'], None),
+    ('#C4EBA0', '#A6DE80', '#8ED06A', ['1f338', '1f33c'], None),
+    ('#F2B55E', '#E49A45', '#D9843A', ['1f344'], 'leaves'),
+    ('#F4F8FF', '#E4EEFC', '#D4E2F8', [], 'snow'),
+    ('#FFE7B0', '#F9D995', '#F3CD80', ['1f41a'], 'sea'),
+    ('#FFD0E6', '#FFB6D8', '#FF9FCB', [], 'candy'),
+    ('#C9B4F0', '#B59BE8', '#A388E0', [], 'lavender'),
+    ('#7DBE5E', '#66AD4C', '#55993F', ['1f344', '1f33c'], None),
+    ('#F7D69A', '#F0C47E', '#E8B46A', ['1f33c'], 'dunes'),
+    ('#DDF5FF', '#C6ECFF', '#AEE2FA', [], 'ice'),
+    ('#FFFFFF', '#F4EEFF', '#E9E0FF', [], 'clouds'),
+    ('#3F7A70', '#336A62', '#295A54', [], 'fireflies'),
+    ('#A8DE7A', '#8CCF5E', '#74BF4C', ['1f33c'], 'rainbow'),
+    ('#9FD67A', '#86C763', '#6DB54F', ['1f339', '1f339', '1f337'], 'hedge'),
+    ('#B5E38A', '#9BD46F', '#82C45A', ['1f33c', '1f337'], 'pond'),
+]
+GROUND_TOP = 560
+
+
+def hill(y0, amp, waves, phase, bottom=STAGE_H):
+    pts = []
+    for k in range(0, 17):
+        x = -20 + k * (STAGE_W + 40) / 16.0
+        pts.append((x, y0 + amp * math.sin(phase + x / STAGE_W * math.pi * 2 * waves)))
+    p = smooth(pts, False)
+    p.L(STAGE_W + 20, bottom).L(-20, bottom).Z()
+    return p
+
+
+def ground(i):
+    back, mid, front, scatter, feature = GROUNDS[i]
+    s = Svg()
+    rnd = random.Random(900 + i)
+    ph = rnd.uniform(0, 6.28)
+    s.path(hill(GROUND_TOP + 8, 12, 1.5, ph), back, outline(back), 3)
+    if feature == 'sea':
+        s.rect(-20, GROUND_TOP - 4, STAGE_W + 40, 40, '#7FD0F0', 0, None)
+        for k in range(9):
+            x = 60 + k * 150
+            s.stroke(P().M(x, GROUND_TOP + 14).Q(x + 20, GROUND_TOP + 6, x + 40, GROUND_TOP + 14), '#FFFFFF', 3.5)
+        s.path(hill(GROUND_TOP + 34, 8, 2.5, ph), back, outline(back), 3)
+    if feature == 'clouds':
+        for k in range(15):
+            x = -40 + k * 96
+            s.circle(x, GROUND_TOP + 40 + rnd.uniform(-10, 10), 60, '#FFFFFF', '#D8CCF5', 3)
+    s.path(hill(GROUND_TOP + 60, 16, 1.1, ph + 1.7), mid, outline(mid), 3)
+    s.path(hill(GROUND_TOP + 120, 14, 0.8, ph + 3.1), front, outline(front), 3)
+    if feature == 'rainbow':
+        cols = ['#FF8FA8', '#FFC27A', '#FFE87A', '#9EE58A', '#7FCCF7', '#B59BF0']
+        w0, w1 = 40, 380
+        for k, c in enumerate(cols):
+            a0 = -w0 / 2 + k * w0 / 6.0
+            a1 = -w1 / 2 + k * w1 / 6.0
+            band = poly([(CX + a0, GROUND_TOP + 20), (CX + a0 + w0 / 6.0, GROUND_TOP + 20),
+                         (CX + a1 + w1 / 6.0, STAGE_H), (CX + a1, STAGE_H)])
+            s.path(band, c, None)
+    if feature == 'pond':
+        s.ellipse(1080, 728, 150, 44, '#7FD0F0', '#4AA8D8', 3)
+        s.ellipse(1060, 720, 110, 26, '#A6E1F7', None)
+        for x, y in ((1010, 730), (1130, 722), (1080, 744)):
+            s.path(P().M(x, y).L(x + 20, y - 6).Q(x + 24, y + 8, x, y + 10).Q(x - 22, y + 6, x - 20, y - 2).Z(),
+                   '#6BC25A', 'auto', 2)
+        s.glyph('1f338', 1130, 716, 22)
+    if feature == 'hedge':
+        for k in range(14):
+            x = -20 + k * 100
+            s.circle(x, GROUND_TOP + 20, 42, '#5FA84A', '#3E7A36', 3)
+        s.path(hill(GROUND_TOP + 60, 16, 1.1, ph + 1.7), mid, outline(mid), 3)
+        s.path(hill(GROUND_TOP + 120, 14, 0.8, ph + 3.1), front, outline(front), 3)
+    if feature == 'snow':
+        for _ in range(40):
+            s.circle(rnd.uniform(0, STAGE_W), rnd.uniform(GROUND_TOP + 30, STAGE_H), rnd.uniform(2, 5), '#FFFFFF',
+                     None)
+        for x in (180, 1000, 1180):
+            s.ellipse(x, 690 + rnd.uniform(-20, 20), 60, 16, '#C2D6F2', None, op=0.7)
+    if feature == 'ice':
+        for _ in range(18):
+            x, y = rnd.uniform(0, STAGE_W), rnd.uniform(GROUND_TOP + 40, STAGE_H - 20)
+            s.path(poly([(x, y - 12), (x + 7, y), (x, y + 12), (x - 7, y)]), '#FFFFFF', '#8FCDEB', 2, op=0.9)
+    if feature == 'candy':
+        for k in range(10):
+            x = 60 + k * 130 + rnd.uniform(-20, 20)
+            y = GROUND_TOP + 110 + rnd.uniform(0, 120)
+            s.stroke(P().M(x, y).L(x, y - 40), '#FFFFFF', 5)
+            c = ACCENT[k % len(ACCENT)]
+            s.circle(x, y - 50, 16, c, 'auto', 2.6)
+            s.stroke(P().M(x - 8, y - 54).Q(x, y - 64, x + 9, y - 52).Q(x + 4, y - 40, x - 6, y - 48), '#FFFFFF', 3)
+    if feature == 'lavender':
+        for k in range(40):
+            x = rnd.uniform(0, STAGE_W)
+            y = rnd.uniform(GROUND_TOP + 60, STAGE_H)
+            s.stroke(P().M(x, y).L(x, y - 30), '#6C9E5A', 2.5)
+            for j in range(4):
+                s.ellipse(x + (j % 2) * 3 - 1.5, y - 30 - j * 6, 3.5, 4.5, '#8A63D2', None)
+    if feature == 'leaves':
+        for _ in range(30):
+            x, y = rnd.uniform(0, STAGE_W), rnd.uniform(GROUND_TOP + 40, STAGE_H)
+            s.ellipse(x, y, 9, 5, rnd.choice(['#E05A2B', '#F2C14E', '#C9762E']), None, rot=rnd.uniform(0, 180))
+    if feature == 'fireflies':
+        for _ in range(30):
+            x, y = rnd.uniform(0, STAGE_W), rnd.uniform(GROUND_TOP - 40, STAGE_H)
+            s.circle(x, y, 7, '#FFF5A0', None, op=0.35)
+            s.circle(x, y, 3, '#FFF9C8', None)
+    if feature == 'dunes':
+        for k in range(6):
+            x = 100 + k * 220
+            s.stroke(P().M(x, GROUND_TOP + 150).Q(x + 50, GROUND_TOP + 135, x + 100, GROUND_TOP + 150), '#D89E58', 3,
+                     op=0.7)
+    # flowers, kept off the princess's feet
+    for k in range(16 if scatter else 0):
+        while True:
+            x = rnd.uniform(30, STAGE_W - 30)
+            y = rnd.uniform(GROUND_TOP + 70, STAGE_H - 20)
+            if abs(x - CX) > 90 and not (feature == 'pond' and abs(x - 1080) < 170 and y < 790):
+                break
+        s.glyph(scatter[k % len(scatter)], x, y, rnd.uniform(26, 40), bottom=y)
+    return s
+
+
+# ---------------------------------------------------------------- the table
+
+CATEGORIES = [  # name, count, drawer (layering in the holder is LAYERS below)
+    ('hair', 15, hair), ('dress', 15, dress), ('ground', 15, ground), ('skie', 15, sky), ('tiara', 15, tiara),
+]
+# back to front
+LAYERS = ['skie', 'castle', 'ground', 'ponie', 'pet', 'princessBody', 'dress', 'shoe', 'hair', 'tiara', 'wand',
+          'magic']
+
+
+def frame_box(s, name):
+    if name.startswith('skie'):
+        return (0, 0, STAGE_W, STAGE_H)
+    if name.startswith('ground'):
+        x, y, w, h = s.box()
+        return (0, y, STAGE_W, STAGE_H - y)
+    return None
+
+
+def main():
+    os.makedirs(ART_DIR, exist_ok=True)
+    out = Out()
+    out.item('princessBody', princess())
+    for cat, n, fn in CATEGORIES:
+        for k in range(n):
+            name = '%s%d' % (cat, k + 1)
+            s = fn(k)
+            out.item(name, s, frame_box(s, name))
+    children = []
+    counts = {c: n for c, n, _ in CATEGORIES}
+    for layer in LAYERS:
+        names = [layer] if layer == 'princessBody' else ['%s%d' % (layer, k + 1) for k in range(counts.get(layer, 0))]
+        for name in names:
+            cx, cy = out.placed[name]
+            children.append({'name': name, 'symbol': name, 'x': round(cx, 1), 'y': round(cy, 1)})
+    out.symbols['decorationHolder'] = {'children': children}
+    with open(SYMBOLS, 'w', encoding='utf-8') as f:
+        json.dump({'symbols': out.symbols}, f, indent=1, sort_keys=True)
+        f.write('\n')
+
+
+if __name__ == '__main__':
+    main()
