@@ -232,7 +232,7 @@ def intro_background():
     body = (f'<rect x="{fmt(vx)}" y="{fmt(vy)}" width="{vw}" height="{vh}" fill="url(#sky)"/>'
             + scatter(rng, 40, vx, vy, vx + vw, 380, ["#FFFFFF", "#FFF3B0"], 4, 11, "sparkle", (0.5, 0.95))
             + cloud(150, 150, 1.3) + cloud(1130, 120, 1.1) + cloud(1400, 260, 0.9, op=0.7) + cloud(-80, 300, 1.0, op=0.7)
-            + castle_silhouette(640, 600, 1.25, "#FFFFFF", 0.45)
+            + castle_silhouette(1060, 640, 0.9, "#FFFFFF", 0.35)
             + hills(640, 60, "#E8B3F0", 11)
             + hills(700, 50, "#F7A8D2", 12)
             + hills(760, 40, "#FFC2DF", 13)
@@ -342,7 +342,7 @@ def box_art():
     # body centred on the origin's label plate; the lid sits above, open or closed
     defs = (lin("b", [(0, "#FF9CCB"), (1, "#E2478F")]) + lin("l", [(0, "#FFB6D8"), (1, "#F0509A")])
             + lin("in", [(0, "#6A2A73"), (1, "#B0509A")]) + lin("rb", [(0, "#FFE9A3"), (1, "#E8A52E")]))
-    view = (-120, -175, 240, 290)
+    view = (-120, -185, 240, 300)
 
     def body_part():
         return (f'<path d="M-100,-40 L100,-40 L92,100 Q92,108 84,108 L-84,108 Q-92,108 -92,100Z" fill="url(#b)"/>'
@@ -350,7 +350,6 @@ def box_art():
                 f'<rect x="-14" y="-40" width="28" height="148" fill="url(#rb)"/>'
                 + "".join(f'<circle cx="{x}" cy="{y}" r="5" fill="#FFFFFF" opacity="0.6"/>' for x, y in ((-72, 80), (-60, 10), (70, 30), (62, 88), (-40, 96), (40, -4)))
                 # label plate: the 0.35 picture of the accepted shape sits here
-                + '<circle cx="0" cy="22" r="0" fill="none"/>'
                 + rrect(-40, -30, 80, 80, 22, 'fill="#FFFFFF" stroke="#F7B0D3" stroke-width="5"'))
 
     def bow(cx, cy, s=1.0):
@@ -360,20 +359,20 @@ def box_art():
                 '<path d="M-6,2 L-22,30 L-10,28 L-4,38Z M6,2 L22,30 L10,28 L4,38Z" fill="#F0B23A"/>'
                 '<circle cx="0" cy="0" r="10" fill="#FFD66B" stroke="#D98A1E" stroke-width="3"/></g>')
 
-    closed = (body_part()
+    closed = ('<g transform="translate(0,-10)">' + body_part()
               + '<path d="M-112,-78 L112,-78 Q116,-78 116,-74 L116,-44 Q116,-38 110,-38 L-110,-38 Q-116,-38 -116,-44 L-116,-74 Q-116,-78 -112,-78Z" fill="url(#l)"/>'
               + '<rect x="-15" y="-78" width="30" height="40" fill="url(#rb)"/>'
-              + bow(0, -80))
-    open_ = (f'<path d="M-100,-40 Q0,-62 100,-40 L96,-30 Q0,-48 -96,-30Z" fill="url(#in)"/>'
+              + bow(0, -80) + '</g>')
+    open_ = ('<g transform="translate(0,-10)">' + f'<path d="M-100,-40 Q0,-62 100,-40 L96,-30 Q0,-48 -96,-30Z" fill="url(#in)"/>'
              + body_part()
              + '<path d="M-96,-40 Q0,-58 96,-40 Q0,-30 -96,-40Z" fill="url(#in)"/>'
              + "".join(f'<path d="{sparkle_path(x, y, r)}" fill="{c}"/>' for x, y, r, c in ((-30, -88, 13, GOLD), (26, -110, 9, "#FFFFFF"), (58, -76, 11, GOLD), (-64, -118, 7, "#FFFFFF")))
              + '<g transform="translate(-104,-70) rotate(-28)">'
                '<path d="M-8,-40 L224,-40 Q228,-40 228,-36 L228,-6 Q228,0 222,0 L-2,0 Q-8,0 -8,-6Z" fill="url(#l)"/>'
                '<rect x="96" y="-40" width="30" height="40" fill="url(#rb)"/></g>'
-             + bow(6, -152, 0.9))
-    a = svg(f"{UI}/box_closed.svg", 240, 290, closed, defs, view)
-    b = svg(f"{UI}/box_open.svg", 240, 290, open_, defs, view)
+             + bow(6, -152, 0.9) + '</g>')
+    a = svg(f"{UI}/box_closed.svg", 240, 300, closed, defs, view)
+    b = svg(f"{UI}/box_open.svg", 240, 300, open_, defs, view)
     return a, b
 
 
@@ -691,11 +690,26 @@ def app_icon():
 # ---------------------------------------------------------------- symbols
 
 GAMES = ["matching", "shapes", "numbers", "difference", "puzzle", "letters", "memory", "logic", "box", "math"]
-GAME_ICONS = {
-    "matching": "twemoji:1f0cf", "shapes": "twemoji:1f47b", "numbers": "twemoji:1f522",
-    "difference": "twemoji:1f50d", "puzzle": "twemoji:1f9e9", "letters": "twemoji:1f524",
-    "memory": "twemoji:1f3b4", "logic": "twemoji:1f536", "box": "twemoji:1f381", "math": "twemoji:2795",
-}
+PLUS_PIC = f"{UI}/sign_plus.svg"
+
+
+def game_icon(g):
+    """The picture on a game's toggle: what the child meets in that game."""
+    pic = lambda src, w, x=0, y=0, **kw: {"picture": src, "w": w, "h": w, "x": x, "y": y, **kw}
+    return {
+        "matching": [pic("twemoji:1f380", 60, -24, -8, rotation=-10), pic("twemoji:1f380", 60, 24, 8, rotation=10)],
+        "shapes": [pic("twemoji:1f98b", 70, 16, 10, tint="#6B5B95"), pic("twemoji:1f98b", 70, -14, -10)],
+        "numbers": [pic("twemoji:1f522", 88)],
+        "difference": [pic("twemoji:1f50d", 88)],
+        "puzzle": [pic("twemoji:1f9e9", 88)],
+        "letters": [pic("twemoji:1f524", 88)],
+        "memory": [pic("twemoji:1f3b4", 64, -14, 4, rotation=-12), pic("twemoji:1f3b4", 64, 16, -4, rotation=10)],
+        "logic": [pic("twemoji:2b50", 38, -30, 0), pic("twemoji:2764", 38, 8, 0), pic("twemoji:2753", 34, 42, 0)],
+        "box": [pic("twemoji:1f381", 88)],
+        "math": [pic(PLUS_PIC, 74)],
+    }[g]
+
+
 GAME_LABELS = {
     "matching": "Pairs", "shapes": "Shadows", "numbers": "Dots", "difference": "Odd one",
     "puzzle": "Puzzle", "letters": "Letters", "memory": "Memory", "logic": "Patterns",
@@ -709,7 +723,7 @@ CAPTIONS = [
     "Connect the dots: 1, 2, 3...",
     "Turn the cards and find the pairs!",
     "What comes next?",
-    "Which picture starts with this letter?",
+    "Which one starts with this letter?",
     "Finish the puzzle!",
     "Put each picture in its box!",
     "Add them up!",
@@ -725,6 +739,17 @@ def text(string, font="display", size=48, color="#FFFFFF", outline=6, outline_co
     if leading is not None:
         t["leading"] = leading
     return t
+
+
+def fairy_group(hands):
+    """The fairy's pictures as one still picture group (screen decoration, no fairy behaviour)."""
+    return [
+        {"picture": f"{ZANA}/back.svg", "x": 0, "y": -25},
+        {"picture": f"{ZANA}/body.svg", "x": 0, "y": 55},
+        {"picture": f"{ZANA}/head.svg", "x": 0, "y": -82},
+        {"picture": f"{ZANA}/mouth_still.svg", "x": MOUTH_VIEW[0] + MOUTH_VIEW[2] / 2, "y": MOUTH_VIEW[1] + MOUTH_VIEW[3] / 2},
+        {"picture": f"{ZANA}/hands{hands}.svg", "x": ARM_VIEW[0] + ARM_VIEW[2] / 2, "y": ARM_VIEW[1] + ARM_VIEW[3] / 2},
+    ]
 
 
 def build():
@@ -789,6 +814,8 @@ def build():
         {"name": "title", "text": text("Glimmerdell", size=150, color="#FF5FA8", outline=10, outline_color="#FFFFFF", width=1100), "x": 640, "y": 300},
         {"name": "sparkleA", "picture": "twemoji:2728", "w": 70, "h": 70, "x": 220, "y": 230},
         {"name": "sparkleB", "picture": "twemoji:2728", "w": 54, "h": 54, "x": 1070, "y": 380},
+        {"name": "castle", "picture": "twemoji:1f3f0", "w": 230, "h": 230, "x": 1040, "y": 600},
+        {"name": "fairy", "group": fairy_group(hands=4), "x": 250, "y": 520, "scaleX": -1.05, "scaleY": 1.05},
         {"name": "choseGameBtn", "symbol": "uiPlayBtn", "x": 640, "y": 560, "scale": 1.35},
         {"name": "soundBtn", "symbol": "uiSoundBtn", "x": 1195, "y": 76, "scale": 0.9},
         {"name": "iconBtn", "symbol": "gotoMarketSymbol_315", "x": 90, "y": 740, "scale": 0.85},
@@ -799,11 +826,11 @@ def build():
         S["uiToggle_" + g] = {"mouseChildren": False, "frames": [
             {"label": "selected", "children": [
                 {"name": "bg", "picture": tile_on, "w": 176, "h": 184},
-                {"name": "icon", "picture": GAME_ICONS[g], "w": 96, "h": 96, "y": -28},
+                {"name": "icon", "group": game_icon(g), "y": -26},
                 {"name": "check", "picture": badge, "w": 52, "h": 52, "x": 66, "y": -72}]},
             {"label": "unselected", "children": [
                 {"name": "bg", "picture": tile_off, "w": 176, "h": 184},
-                {"name": "icon", "picture": GAME_ICONS[g], "w": 96, "h": 96, "y": -28, "alpha": 0.4}]}]}
+                {"name": "icon", "group": game_icon(g), "y": -26, "alpha": 0.4}]}]}
         S["uiLabel_" + g] = {"mouseChildren": False, "frames": [
             {"label": "selected", "children": [{"name": "txt", "text": text(GAME_LABELS[g], size=30, color="#FFFFFF", outline=5, outline_color=HOT_PINK, width=168)}]},
             {"label": "unselected", "children": [{"name": "txt", "text": text(GAME_LABELS[g], size=30, color="#F4F0F7", outline=5, outline_color="#A99CBE", width=168)}]}]}
@@ -873,15 +900,15 @@ def build():
     cap_frames = []
     for k, cap in enumerate(CAPTIONS, start=1):
         kids = [{"name": "ribbon", "picture": ribbon, "w": 960, "h": 112, "y": 2},
-                {"name": "caption", "text": text(cap, size=44, color="#FFFFFF", outline=6, outline_color=HOT_PINK, width=900)}]
+                {"name": "caption", "text": text(cap, size=42, color="#FFFFFF", outline=6, outline_color=HOT_PINK, width=900)}]
         if k == 7:
-            kids.append({"name": "letters", "symbol": "gameLetters", "x": 985 - 540, "y": 386 - 82})
+            kids.append({"name": "letters", "symbol": "gameLetters", "x": 990 - 540, "y": 386 - 82})
         cap_frames.append({"children": kids})
     S["gameTexts"] = {"frames": cap_frames}
     S["gameLetters"] = {"frames": [
         {"label": l, "children": [
-            {"name": "tile", "picture": letter_pic, "w": 220, "h": 250},
-            {"name": "letter", "text": text(l.upper() + l, font="letters", size=120, color="#FF5FA8", outline=6, outline_color="#FFFFFF", width=210), "y": -6}]}
+            {"name": "tile", "picture": letter_pic, "w": 190, "h": 216},
+            {"name": "letter", "text": text(l.upper() + l, font="letters", size=104, color="#FF5FA8", outline=6, outline_color="#FFFFFF", width=180), "y": -6}]}
         for l in LETTERS]}
     S["gameScreen"] = {"children": full_bg(game_bg) + [
         {"name": "texts", "symbol": "gameTexts", "x": 540, "y": 82},
@@ -895,8 +922,8 @@ def build():
     S["plusSymbol"] = {"picture": plus_pic, "w": 96, "h": 96}
     S["equalSymbol"] = {"picture": equal_pic, "w": 96, "h": 96}
     S["boxObject"] = {"mouseChildren": False, "frames": [
-        {"label": "open", "children": [{"name": "box", "picture": box_open, "w": 240, "h": 290, "y": -30}]},
-        {"label": "close", "children": [{"name": "box", "picture": box_closed, "w": 240, "h": 290, "y": -30}]}]}
+        {"label": "open", "children": [{"name": "box", "picture": box_open, "w": 240, "h": 300, "y": -35}]},
+        {"label": "close", "children": [{"name": "box", "picture": box_closed, "w": 240, "h": 300, "y": -35}]}]}
     for i, pic in enumerate(particles, start=1):
         S[f"bubbleParticle{i}"] = {"picture": pic}
 
