@@ -1,0 +1,368 @@
+#!/usr/bin/env python3
+"""Writes the jigsaw clip `puzzleGameScreen`: art/puzzle/NN-item/*.svg and symbols/puzzle.json.
+
+Frame k is catalogue item k on a soft square board, cut into five pieces: two across the
+top, three across the bottom, with round knobs on the longer inner edges. Every piece is
+its own SVG (the board and the item clipped to the piece's outline, with a white rim) and
+stands in the frame at its solved place; `elem` is the whole board with the seams drawn
+faintly, which the game shows at half opacity as the guide.
+
+The game lays the pieces out in a row at y 570: piece 1 at x 100, each next one half the
+previous piece's width plus 100 further right. So no piece may be wider than 200 (the row
+would overlap) and piece 1 is always a narrow bottom piece (it would touch the stage edge).
+
+Run from anywhere: python3 assets/scripts/puzzle_gen.py [--preview out.png]
+Needs the Twemoji package (npm ci --prefix assets); rsvg-convert only for the preview.
+"""
+
+import argparse
+import json
+import random
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import numbers_items as items  # noqa: E402
+from numbers_items import fmt  # noqa: E402
+
+BOARD = 330                 # board side in stage units; divisible by 6
+BOARD_X, BOARD_Y = 490, 296  # board centre: above the row, left of the fairy
+CORNER = 20                 # rounded outer corners of the board
+ITEM_FILL = 0.86            # the item's share of the board side
+KNOB = 28                   # how far a knob stands out of its edge
+KNOB_HEAD = 19              # half width of the knob's round head
+KNOB_NECK = 11              # half width of its neck
+MARGIN = 3                  # room around a piece for its rim
+ROW_Y, ROW_FIRST_X, ROW_GAP = 570, 100, 100
+MAX_PIECE_W = 200
+ROW_RIGHT_LIMIT = 1040      # the fairy stands at x 1200
+
+H, T = BOARD // 2, BOARD // 3
+SLOTS = {                   # x0, y0, x1, y1 on the board
+    "top-left": (0, 0, H, H),
+    "top-right": (H, 0, BOARD, H),
+    "bottom-left": (0, H, T, BOARD),
+    "bottom-middle": (T, H, 2 * T, BOARD),
+    "bottom-right": (2 * T, H, BOARD, BOARD),
+}
+BOTTOM = ["bottom-left", "bottom-middle", "bottom-right"]
+
+# Inner edges long enough for a knob; the two short ones above the middle piece stay flat.
+KNOB_EDGES = [
+    ("top-left", "top-right", ((H, 0), (H, H))),
+    ("top-left", "bottom-left", ((0, H), (T, H))),
+    ("top-right", "bottom-right", ((2 * T, H), (BOARD, H))),
+    ("bottom-left", "bottom-middle", ((T, H), (T, BOARD))),
+    ("bottom-middle", "bottom-right", ((2 * T, H), (2 * T, BOARD))),
+]
+
+# Soft board colours (centre, edge); each item takes the one farthest from its own colours.
+BOARDS = [("#FFFFFF", "#FFD9EC"), ("#FFFFFF", "#E6DAFF"), ("#FFFFFF", "#D5F5EA"),
+          ("#FFFFFF", "#D6ECFF"), ("#FFFFFF", "#FFF1C9"), ("#FFFFFF", "#FFE1D2")]
+
+
+def knobs_for(number):
+    """Each knob edge: which piece the knob belongs to, and where along the edge it sits."""
+    rng = random.Random(7919 * number)
+    table = {}
+    for a, b, (p, q) in KNOB_EDGES:
+        table[(p, q)] = (rng.choice((a, b)), rng.uniform(0.42, 0.58))
+    return table
+
+
+def side_segments(slot, p, q):
+    """Split a piece side at the corners of its neighbours, so every part has one neighbour."""
+    cuts = {p, q}
+    horizontal = p[1] == q[1]
+    for other in SLOTS.values():
+        for c in ((other[0], other[1]), (other[2], other[1]), (other[0], other[3]),
+                  (other[2], other[3])):
+            if horizontal and c[1] == p[1] and min(p[0], q[0]) < c[0] < max(p[0], q[0]):
+                cuts.add(c)
+            if not horizontal and c[0] == p[0] and min(p[1], q[1]) < c[1] < max(p[1], q[1]):
+                cuts.add(c)
+    key = (lambda c: c[0]) if horizontal else (lambda c: c[1])
+    pts = sorted(cuts, key=key, reverse=key(p) > key(q))
+    return list(zip(pts, pts[1:]))
+
+
+def knob_curve(p, q, t, out):
+    """Path commands along p->q with a knob at t, standing out (out=1) or in (out=-1).
+
+    Walking a piece clockwise (y down), the piece's outside is on the left of the walk.
+    """
+    (px, py), (qx, qy) = p, q
+    length = abs(qx - px) + abs(qy - py)
+    dx, dy = (qx - px) / length, (qy - py) / length
+    nx, ny = dy * out, -dx * out
+
+    def at(u, v):
+        return f"{fmt(px + dx * u + nx * v)} {fmt(py + dy * u + ny * v)}"
+
+    c, hw, nw, k = t * length, KNOB_HEAD, KNOB_NECK, KNOB
+    return [f"L{at(c - nw, 0)}",
+            f"C{at(c - nw + 2, 0.25 * k)} {at(c - hw - 1, 0.3 * k)} {at(c - hw, 0.62 * k)}",
+            f"C{at(c - hw, 0.86 * k)} {at(c - 0.55 * hw, k)} {at(c, k)}",
+            f"C{at(c + 0.55 * hw, k)} {at(c + hw, 0.86 * k)} {at(c + hw, 0.62 * k)}",
+            f"C{at(c + hw + 1, 0.3 * k)} {at(c + nw - 2, 0.25 * k)} {at(c + nw, 0)}",
+            f"L{at(length, 0)}"]
+
+
+def board_corner(c):
+    return c[0] in (0, BOARD) and c[1] in (0, BOARD)
+
+
+def piece_path(slot, knobs):
+    """The outline of one piece, clockwise, and its bounding box on the board."""
+    x0, y0, x1, y1 = SLOTS[slot]
+    corners = [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+    bbox = [x0, y0, x1, y1]
+    cmds = []
+    for i in range(4):
+        a, b = corners[i], corners[(i + 1) % 4]
+        dx, dy = (b[0] - a[0]), (b[1] - a[1])
+        ux, uy = (dx > 0) - (dx < 0), (dy > 0) - (dy < 0)
+        start = (a[0] + ux * CORNER, a[1] + uy * CORNER) if board_corner(a) else a
+        if i == 0:
+            cmds.append(f"M{fmt(start[0])} {fmt(start[1])}")
+        for p, q in side_segments(slot, a, b):
+            canon = tuple(sorted((p, q)))
+            if canon in knobs:
+                owner, t = knobs[canon]
+                if canon != (p, q):
+                    t = 1 - t
+                out = 1 if owner == slot else -1
+                cmds.extend(knob_curve(p, q, t, out))
+                if out == 1:   # a knob out of this piece widens its box on that side
+                    if uy == 0:
+                        bbox[1 if ux > 0 else 3] += -KNOB if ux > 0 else KNOB
+                    else:
+                        bbox[2 if uy > 0 else 0] += KNOB if uy > 0 else -KNOB
+            else:
+                cmds.append(f"L{fmt(q[0])} {fmt(q[1])}")
+        if board_corner(b):
+            end = (b[0] - ux * CORNER, b[1] - uy * CORNER)
+            cmds[-1] = f"L{fmt(end[0])} {fmt(end[1])}"
+            nxt = corners[(i + 2) % 4]
+            vx, vy = (nxt[0] > b[0]) - (nxt[0] < b[0]), (nxt[1] > b[1]) - (nxt[1] < b[1])
+            cmds.append(f"A{CORNER} {CORNER} 0 0 1 {fmt(b[0] + vx * CORNER)} "
+                        f"{fmt(b[1] + vy * CORNER)}")
+    cmds.append("Z")
+    return " ".join(cmds), bbox
+
+
+def mean_colour(source):
+    w, h, rgba = items.rasterise(source, 48, 48)
+    tot = [0.0, 0.0, 0.0]
+    n = 0
+    for i in range(0, len(rgba), 4):
+        a = rgba[i + 3]
+        if a > 128:
+            for c in range(3):
+                tot[c] += rgba[i + c]
+            n += 1
+    return [v / max(n, 1) for v in tot]
+
+
+def pick_board(source):
+    mean = mean_colour(source)
+
+    def dist(pair):
+        edge = pair[1]
+        rgb = [int(edge[i:i + 2], 16) for i in (1, 3, 5)]
+        return sum((a - b) ** 2 for a, b in zip(rgb, mean))
+
+    return max(BOARDS, key=dist)
+
+
+def board_markup(item, colours):
+    box, inner = items.read_svg(item["source"])
+    side = BOARD * ITEM_FILL
+    off = (BOARD - side) / 2
+    centre, edge = colours
+    return (f'<rect width="{BOARD}" height="{BOARD}" fill="url(#glimmerBoard)"/>'
+            f'<svg x="{fmt(off)}" y="{fmt(off)}" width="{fmt(side)}" height="{fmt(side)}" '
+            f'viewBox="{" ".join(fmt(v) for v in box)}">{inner}</svg>'), (centre, edge)
+
+
+def credit(item):
+    src = item["source"]
+    if src.startswith("twemoji:"):
+        return (f"<!-- Picture: Twemoji {src.split(':', 1)[1]}, by Twitter, Inc and other "
+                f"contributors, CC-BY 4.0; placed on a board and cut into pieces. -->")
+    return f"<!-- Picture: {src}, placed on a board and cut into pieces. -->"
+
+
+def gradient(colours):
+    centre, edge = colours
+    return (f'<radialGradient id="glimmerBoard" cx="{BOARD / 2}" cy="{BOARD * 0.4}" '
+            f'r="{BOARD * 0.75}" gradientUnits="userSpaceOnUse">'
+            f'<stop offset="0" stop-color="{centre}"/><stop offset="1" stop-color="{edge}"/>'
+            f'</radialGradient>')
+
+
+def rim(d, soft=True):
+    out = []
+    if soft:
+        out.append(f'<path d="{d}" fill="none" stroke="#5B3F8C" stroke-opacity="0.35" '
+                   f'stroke-width="4.5" stroke-linejoin="round"/>')
+    out.append(f'<path d="{d}" fill="none" stroke="#FFFFFF" stroke-width="2.5" '
+               f'stroke-linejoin="round"/>')
+    return "".join(out)
+
+
+def svg_doc(box, body, head):
+    x, y, w, h = box
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
+            f'width="{fmt(w)}" height="{fmt(h)}" viewBox="{fmt(x)} {fmt(y)} {fmt(w)} {fmt(h)}">\n'
+            f'{head}\n{body}\n</svg>\n')
+
+
+def build_item(number, item):
+    knobs = knobs_for(number)
+    colours = pick_board(item["source"])
+    board, _ = board_markup(item, colours)
+    folder = f"art/puzzle/{number:02d}-{items.slug(item)}"
+    files, pieces = {}, {}
+    paths = {}
+    for slot in SLOTS:
+        d, (bx0, by0, bx1, by1) = piece_path(slot, knobs)
+        paths[slot] = d
+        box = (bx0 - MARGIN, by0 - MARGIN, bx1 - bx0 + 2 * MARGIN, by1 - by0 + 2 * MARGIN)
+        body = (f'<defs><clipPath id="glimmerPiece"><path d="{d}"/></clipPath>'
+                f'{gradient(colours)}</defs>\n'
+                f'<g clip-path="url(#glimmerPiece)">{board}</g>\n{rim(d)}')
+        files[f"{folder}/{slot}.svg"] = svg_doc(box, body, credit(item))
+        pieces[slot] = {"src": f"{folder}/{slot}.svg", "w": box[2], "h": box[3],
+                        "x": BOARD_X - BOARD / 2 + box[0] + box[2] / 2,
+                        "y": BOARD_Y - BOARD / 2 + box[1] + box[3] / 2}
+    outline = (f"M{CORNER} 0H{BOARD - CORNER}A{CORNER} {CORNER} 0 0 1 {BOARD} {CORNER}"
+               f"V{BOARD - CORNER}A{CORNER} {CORNER} 0 0 1 {BOARD - CORNER} {BOARD}"
+               f"H{CORNER}A{CORNER} {CORNER} 0 0 1 0 {BOARD - CORNER}V{CORNER}"
+               f"A{CORNER} {CORNER} 0 0 1 {CORNER} 0Z")
+    seams = "".join(f'<path d="{paths[s]}" fill="none" stroke="#FFFFFF" stroke-width="2" '
+                    f'stroke-opacity="0.9" stroke-linejoin="round"/>' for s in SLOTS)
+    whole_box = (-MARGIN, -MARGIN, BOARD + 2 * MARGIN, BOARD + 2 * MARGIN)
+    body = (f'<defs><clipPath id="glimmerBoardClip"><path d="{outline}"/></clipPath>'
+            f'{gradient(colours)}</defs>\n'
+            f'<g clip-path="url(#glimmerBoardClip)">{board}</g>\n{seams}\n{rim(outline)}')
+    files[f"{folder}/whole.svg"] = svg_doc(whole_box, body, credit(item))
+    whole = {"src": f"{folder}/whole.svg", "w": whole_box[2], "h": whole_box[3],
+             "x": BOARD_X, "y": BOARD_Y}
+    return files, pieces, whole
+
+
+def piece_order(number, pieces):
+    """Row order: a narrow bottom piece first, the rest shuffled, checked against the row."""
+    rng = random.Random(104729 * number)
+    for _ in range(200):
+        first = rng.choice(BOTTOM)
+        rest = [s for s in SLOTS if s != first]
+        rng.shuffle(rest)
+        order = [first] + rest
+        if order != list(SLOTS) and row_fits([pieces[s] for s in order]):
+            return order
+    raise SystemExit(f"frame {number}: no row order fits the stage")
+
+
+def row_layout(pieces):
+    xs = [ROW_FIRST_X]
+    for prev in pieces[:-1]:
+        xs.append(xs[-1] + prev["w"] / 2 + ROW_GAP)
+    return xs
+
+
+def row_fits(pieces):
+    xs = row_layout(pieces)
+    return (all(p["w"] <= MAX_PIECE_W for p in pieces)
+            and xs[0] - pieces[0]["w"] / 2 >= 10
+            and xs[-1] + pieces[-1]["w"] / 2 <= ROW_RIGHT_LIMIT
+            and all(ROW_Y + p["h"] / 2 <= 800 for p in pieces))
+
+
+def build(catalogue):
+    frames, all_files, layout = [], {}, {}
+    for number, item in sorted(catalogue.items()):
+        files, pieces, whole = build_item(number, item)
+        all_files.update(files)
+        order = piece_order(number, pieces)
+        layout[number] = (order, pieces, whole)
+        children = [{"name": "elem", "picture": whole["src"], "w": whole["w"], "h": whole["h"],
+                     "x": whole["x"], "y": whole["y"]}]
+        for k, slot in enumerate(order, 1):
+            p = pieces[slot]
+            children.append({"name": f"piece{k}", "mouseChildren": False,
+                             "x": round(p["x"], 2), "y": round(p["y"], 2),
+                             "group": [{"name": "art", "picture": p["src"],
+                                        "w": p["w"], "h": p["h"]}]})
+        frames.append({"label": items.slug(item), "children": children})
+    return {"symbols": {"puzzleGameScreen": {"frames": frames}}}, all_files, layout
+
+
+def preview(catalogue, layout, out_path):
+    """Contact sheet: each frame solved (left) and as the game starts it (right)."""
+    import subprocess
+    import tempfile
+    cols, cw, ch = 3, 1280 * 0.5, 820 * 0.5
+    rows = (len(catalogue) + cols - 1) // cols
+    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{cols * cw}" height="{rows * ch}">'
+             f'<rect width="100%" height="100%" fill="#EDE4FA"/>']
+    with tempfile.TemporaryDirectory() as tmp:
+        for idx, (number, item) in enumerate(sorted(catalogue.items())):
+            order, pieces, whole = layout[number]
+            ox, oy = (idx % cols) * cw, (idx // cols) * ch
+            parts.append(f'<g transform="translate({ox} {oy}) scale(0.5)">'
+                         f'<rect x="4" y="4" width="1272" height="812" fill="#FBF7FF" '
+                         f'stroke="#C9B6EA" stroke-width="4"/>')
+            for i, src in enumerate([whole["src"]] + [pieces[s]["src"] for s in order]):
+                png = Path(tmp) / f"{number}-{i}.png"
+                subprocess.run(["rsvg-convert", str(items.ASSETS / src), "-o", str(png)],
+                               check=True)
+            xs = row_layout([pieces[s] for s in order])
+            parts.append(f'<image x="{whole["x"] - whole["w"] / 2}" y="{whole["y"] - whole["h"] / 2}" '
+                         f'width="{whole["w"]}" height="{whole["h"]}" opacity="0.5" '
+                         f'href="{tmp}/{number}-0.png"/>')
+            for i, slot in enumerate(order):
+                p = pieces[slot]
+                parts.append(f'<image x="{xs[i] - p["w"] / 2}" y="{ROW_Y - p["h"] / 2}" '
+                             f'width="{p["w"]}" height="{p["h"]}" href="{tmp}/{number}-{i + 1}.png"/>'
+                             f'<text x="{xs[i]}" y="{ROW_Y + 125}" font-size="28" '
+                             f'text-anchor="middle" font-family="Andika">{i + 1}</text>')
+            # the first two pieces also drawn at home, to show they fit the guide
+            for i, slot in enumerate(order[:2]):
+                p = pieces[slot]
+                parts.append(f'<image x="{p["x"] - p["w"] / 2}" y="{p["y"] - p["h"] / 2}" '
+                             f'width="{p["w"]}" height="{p["h"]}" href="{tmp}/{number}-{i + 1}.png"/>')
+            parts.append(f'<text x="20" y="50" font-size="36" font-family="Andika">'
+                         f'{number} {item["name"]}</text></g>')
+        parts.append("</svg>")
+        sheet = Path(tmp) / "sheet.svg"
+        sheet.write_text("".join(parts), encoding="utf-8")
+        subprocess.run(["rsvg-convert", str(sheet), "-o", str(out_path)], check=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--preview", help="also write a contact sheet PNG here")
+    args = ap.parse_args()
+    catalogue = items.load_catalogue()
+    table, files, layout = build(catalogue)
+    changed = 0
+    for rel, text in sorted(files.items()):
+        changed += items.write_if_changed(items.ASSETS / rel, text)
+    # pieces of an item that left the catalogue would linger: drop stale folders
+    keep = {Path(rel).parent.name for rel in files}
+    for old in sorted((items.ASSETS / "art" / "puzzle").iterdir()):
+        if old.is_dir() and old.name not in keep:
+            for f in old.iterdir():
+                f.unlink()
+            old.rmdir()
+    out = items.ASSETS / "symbols" / "puzzle.json"
+    changed += items.write_if_changed(out, json.dumps(table, indent=1) + "\n")
+    print(f"puzzle: {len(files)} pictures, {changed} files changed")
+    if args.preview:
+        preview(catalogue, layout, args.preview)
+
+
+if __name__ == "__main__":
+    main()
