@@ -207,20 +207,22 @@ nlohmann::json StoreFile::load() {
     return nullptr;
 }
 
-std::string StoreFile::writeTemp(const std::string& bytes) {
-    const std::string tmp = path_ + ".tmp";
+std::string writeSynced(const std::string& path, std::string_view bytes, const WriteHooks* hooks, bool exclusive) {
+    auto step = [hooks](WriteStep s) {
+        if (hooks && hooks->beforeStep) hooks->beforeStep(s);
+    };
     step(WriteStep::CreateTemp);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0644);
     if (fd < 0) return platformMessage(errno);
     auto fail = [&](int err) {
         ::close(fd);
-        ::unlink(tmp.c_str());
+        ::unlink(path.c_str());
         return platformMessage(err);
     };
     step(WriteStep::WriteTemp);
     const size_t total = bytes.size();
-    const size_t piece = hooks_ && hooks_->pieceSize ? hooks_->pieceSize : total;
-    const size_t space = hooks_ ? hooks_->spaceLeft : SIZE_MAX;
+    const size_t piece = hooks && hooks->pieceSize ? hooks->pieceSize : std::max<size_t>(total, 1);
+    const size_t space = hooks ? hooks->spaceLeft : SIZE_MAX;
     size_t done = 0;
     while (done < total) {
         size_t want = std::min(piece, total - done);
@@ -234,15 +236,16 @@ std::string StoreFile::writeTemp(const std::string& bytes) {
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return fail(errno);
             done += static_cast<size_t>(n);
-            if (hooks_ && hooks_->afterPiece) hooks_->afterPiece(done, total);
+            if (hooks && hooks->afterPiece) hooks->afterPiece(done, total);
         }
         if (full) return fail(ENOSPC);
     }
     step(WriteStep::SyncTemp);
-    if ((hooks_ && hooks_->failSync) || ::fsync(fd) != 0) return fail(hooks_ && hooks_->failSync ? EIO : errno);
+    if (hooks && hooks->failSync) return fail(EIO);
+    if (::fsync(fd) != 0) return fail(errno);
     if (::close(fd) != 0) {
         int err = errno;
-        ::unlink(tmp.c_str());
+        ::unlink(path.c_str());
         return platformMessage(err);
     }
     return {};
@@ -252,9 +255,9 @@ std::string StoreFile::save(const Json& payload) {
     const uint64_t seq = seq_ + 1;
     Json doc = {{"name", name_}, {"seq", seq}, {"payload", payload}, {"crc32", checksum(name_, seq, payload)}};
     if (std::string err = makeDirs(dir_); !err.empty()) return err;
-    if (std::string err = writeTemp(dumpJson(doc) + "\n"); !err.empty()) return err;
-
     const std::string tmp = path_ + ".tmp";
+    if (std::string err = writeSynced(tmp, dumpJson(doc) + "\n", hooks_, false); !err.empty()) return err;
+
     step(WriteStep::KeepPrevious);
     if (current_ == Current::Main) {
         if (::rename(path_.c_str(), (path_ + ".prev").c_str()) != 0) {

@@ -61,6 +61,10 @@ std::string syncFolder(const std::string& dir);
 
 std::string platformMessage(int err);
 
+// Creates `path` (failing if it exists when `exclusive`), writes every byte, syncs and closes it;
+// on failure removes it. Steps CreateTemp to SyncTemp of `hooks` apply. "" or the platform's message.
+std::string writeSynced(const std::string& path, std::string_view bytes, const WriteHooks* hooks, bool exclusive);
+
 class StoreFile {
 public:
     using Json = nlohmann::json;
@@ -82,7 +86,6 @@ private:
     enum class Current { None, Main, Prev };
     std::optional<std::pair<uint64_t, Json>> readCopy(const std::string& path);
     void putAside(const std::string& path);
-    std::string writeTemp(const std::string& bytes);
     void step(WriteStep s) const;
 
     std::string dir_;

@@ -1,0 +1,167 @@
+#include "platform/services/Files.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/base/Trace.h"
+
+namespace glimmer {
+
+namespace {
+
+std::string homeFolder(const EnvLookup& env) {
+    std::string home = env("HOME").value_or("");
+    return home.empty() ? "." : home;
+}
+
+// The value of XDG_DOCUMENTS_DIR in a user-dirs.dirs file: "$HOME/…" or an absolute path, in
+// double quotes with backslash escapes.
+std::optional<std::string> userDirsDocuments(const std::string& text, const std::string& home) {
+    std::optional<std::string> found;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        constexpr std::string_view key = "XDG_DOCUMENTS_DIR=\"";
+        if (line.substr(0, key.size()) != key) continue;
+        line.remove_prefix(key.size());
+        std::string value;
+        bool closed = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                value += line[++i];
+            } else if (line[i] == '"') {
+                closed = true;
+                break;
+            } else {
+                value += line[i];
+            }
+        }
+        if (!closed) continue;
+        if (value == "$HOME" || value.rfind("$HOME/", 0) == 0)
+            value = home + value.substr(5);
+        else if (value.empty() || value[0] != '/')
+            continue;
+        while (value.size() > 1 && value.back() == '/') value.pop_back();
+        found = value;  // the last assignment wins, as in the shell
+    }
+    return found;
+}
+
+bool plainName(std::string_view s) {
+    return !s.empty() && s != "." && s != ".." && s.find('/') == std::string_view::npos &&
+           s.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string documentsFolder(const std::string& overrideDir, const EnvLookup& env) {
+    if (!overrideDir.empty()) {
+        if (overrideDir == "~" || overrideDir.rfind("~/", 0) == 0) return homeFolder(env) + overrideDir.substr(1);
+        return overrideDir;
+    }
+    const std::string home = homeFolder(env);
+    std::string config = env("XDG_CONFIG_HOME").value_or("");
+    if (config.empty() || config[0] != '/') config = home + "/.config";
+    if (auto text = readWholeFile(config + "/user-dirs.dirs"))
+        if (auto dir = userDirsDocuments(*text, home)) return *dir;
+    return home + "/Documents";
+}
+
+std::string checkRelativeName(std::string_view folder, std::string_view stem, std::string_view ext) {
+    if (!folder.empty() && folder.front() == '/') return "folder must be relative: " + std::string(folder);
+    size_t pos = 0;
+    while (pos <= folder.size() && !folder.empty()) {
+        size_t end = folder.find('/', pos);
+        if (end == std::string_view::npos) end = folder.size();
+        std::string_view part = folder.substr(pos, end - pos);
+        if (!part.empty() && !plainName(part)) return "bad folder name: " + std::string(folder);
+        pos = end + 1;
+    }
+    if (!plainName(std::string(stem) + std::string(ext)) || ext.find('/') != std::string_view::npos)
+        return "bad file name: " + std::string(stem) + std::string(ext);
+    return {};
+}
+
+namespace {
+std::string candidate(std::string_view stem, std::string_view ext, int n) {
+    std::string name(stem);
+    if (n > 1) name += "-" + std::to_string(n);
+    return name + std::string(ext);
+}
+
+std::string joinFolder(const std::string& dir, std::string_view folder) {
+    std::string out = dir;
+    if (!folder.empty()) out += "/" + std::string(folder);
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+// Gives the finished temp file its name unless that name is taken.
+int linkNew(const std::string& tmp, const std::string& target) {
+    if (::link(tmp.c_str(), target.c_str()) == 0) return 0;
+    int err = errno;
+    if (err == EEXIST) return err;
+    // File systems without hard links: a rename that refuses to replace.
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    return errno;
+}
+
+constexpr int kMaxSuffix = 10000;
+}  // namespace
+
+FileResult DiskFiles::writeNew(std::string_view folder, std::string_view stem, std::string_view ext,
+                               std::span<const uint8_t> bytes) {
+    if (std::string bad = checkRelativeName(folder, stem, ext); !bad.empty()) return {{}, bad};
+    const std::string dir = joinFolder(dir_, folder);
+    if (std::string err = makeDirs(dir); !err.empty()) return {{}, err};
+
+    static int counter = 0;
+    std::string tmp;
+    std::string err = "cannot create a temporary file";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = dir + "/." + std::string(stem) + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        err = writeSynced(tmp, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), hooks_, true);
+        if (err != platformMessage(EEXIST)) break;
+    }
+    if (!err.empty()) return {{}, err};
+
+    if (hooks_ && hooks_->beforeStep) hooks_->beforeStep(WriteStep::Replace);
+    for (int n = 1; n <= kMaxSuffix; ++n) {
+        std::string target = dir + "/" + candidate(stem, ext, n);
+        int rc = linkNew(tmp, target);
+        if (rc == EEXIST) continue;
+        ::unlink(tmp.c_str());
+        if (rc != 0) return {{}, platformMessage(rc)};
+        if (hooks_ && hooks_->beforeStep) hooks_->beforeStep(WriteStep::SyncFolder);
+        std::string syncErr = syncFolder(dir);
+        Trace::get().record("file", {{"path", target}});
+        return {target, syncErr};
+    }
+    ::unlink(tmp.c_str());
+    return {{}, platformMessage(EEXIST)};
+}
+
+FileResult RecordingFiles::writeNew(std::string_view folder, std::string_view stem, std::string_view ext,
+                                    std::span<const uint8_t> bytes) {
+    if (std::string bad = checkRelativeName(folder, stem, ext); !bad.empty()) return {{}, bad};
+    if (!failure_.empty()) return {{}, failure_};
+    const std::string dir = joinFolder(dir_, folder);
+    for (int n = 1; n <= kMaxSuffix; ++n) {
+        std::string target = dir + "/" + candidate(stem, ext, n);
+        if (files_.count(target)) continue;
+        files_[target] = std::vector<uint8_t>(bytes.begin(), bytes.end());
+        written_.push_back(target);
+        Trace::get().record("file", {{"path", target}});
+        return {target, {}};
+    }
+    return {{}, platformMessage(EEXIST)};
+}
+
+}  // namespace glimmer
