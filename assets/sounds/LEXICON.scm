@@ -1,0 +1,4 @@
+;; Pronunciations the stock lexicon gets wrong for this game.
+;; "bow" is always the ribbon here: rhymes with "go", never the bend.
+(lex.add.entry '("bow" n (((b ow) 1))))
+(lex.add.entry '("bows" n (((b ow z) 1))))
