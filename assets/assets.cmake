@@ -1,0 +1,42 @@
+# The asset pack: glimmer_bake turns assets/ into ${CMAKE_BINARY_DIR}/assets (PNG, OGG, fonts, manifest).
+find_package(PNG REQUIRED)
+
+file(GLOB bake_core_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/bake/lib/*.cpp)
+add_library(glimmer_bake_core STATIC ${bake_core_srcs})
+target_include_directories(glimmer_bake_core PUBLIC ${CMAKE_SOURCE_DIR}/tools/bake)
+target_link_libraries(glimmer_bake_core PUBLIC PkgConfig::RSVG PkgConfig::CAIRO PNG::PNG
+  nlohmann_json::nlohmann_json Threads::Threads)
+target_link_libraries(glimmer_bake PRIVATE glimmer_bake_core)
+# Every build bakes: keep the raster loops fast in debug builds too.
+if(NOT GLIMMER_SANITIZE)
+  target_compile_options(glimmer_bake_core PRIVATE -O2)
+endif()
+
+# Every source the pack is made from; Twemoji is pinned by the lock file.
+file(GLOB_RECURSE asset_sources CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/assets/symbols/*.json
+  ${CMAKE_SOURCE_DIR}/assets/art/*
+  ${CMAKE_SOURCE_DIR}/assets/sounds/*)
+list(APPEND asset_sources ${CMAKE_SOURCE_DIR}/assets/fonts.json ${CMAKE_SOURCE_DIR}/assets/package-lock.json)
+set(asset_pack ${CMAKE_BINARY_DIR}/assets)
+
+add_custom_command(
+  OUTPUT ${asset_pack}/manifest.json
+  COMMAND glimmer_bake --source ${CMAKE_SOURCE_DIR}/assets --out ${asset_pack}
+  DEPENDS glimmer_bake ${asset_sources}
+  COMMENT "Baking the asset pack"
+  VERBATIM)
+add_custom_target(assets ALL DEPENDS ${asset_pack}/manifest.json)
+
+if(TARGET glimmerdell)
+  add_dependencies(glimmerdell assets)
+endif()
+
+# The baker's tests need its code; their target is made after this file is read.
+function(glimmer_link_bake_tests)
+  if(TARGET bake_tests)
+    target_link_libraries(bake_tests PRIVATE glimmer_bake_core)
+    add_dependencies(bake_tests assets)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL glimmer_link_bake_tests)

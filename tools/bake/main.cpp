@@ -1,0 +1,51 @@
+// glimmer_bake --source assets --out build/assets [--twemoji DIR] [--jobs N]
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "lib/Bake.h"
+
+int main(int argc, char** argv) {
+    using namespace glimmer::bake;
+    Options opt;
+    bool twemojiGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "glimmer_bake: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--source") opt.sources.assets = value();
+        else if (a == "--out") opt.out = value();
+        else if (a == "--twemoji") { opt.sources.twemoji = value(); twemojiGiven = true; }
+        else if (a == "--jobs") opt.threads = unsigned(std::stoul(value()));
+        else {
+            std::fprintf(stderr, "usage: glimmer_bake --source ASSETS_DIR --out PACK_DIR [--twemoji DIR] [--jobs N]\n");
+            return 2;
+        }
+    }
+    if (opt.sources.assets.empty() || opt.out.empty()) {
+        std::fprintf(stderr, "usage: glimmer_bake --source ASSETS_DIR --out PACK_DIR [--twemoji DIR] [--jobs N]\n");
+        return 2;
+    }
+    if (!twemojiGiven) opt.sources.twemoji = opt.sources.assets / "node_modules" / "@twemoji" / "svg";
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        Report r = bake(opt);
+        for (const auto& w : r.warnings) std::fprintf(stderr, "glimmer_bake: warning: %s\n", w.c_str());
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("glimmer_bake: %zu symbols, %zu sounds, %zu pictures (%zu drawn, %zu reused, %zu stale removed) in %.0f ms\n",
+                    r.symbols, r.sounds, r.pictures, r.rendered, r.reused, r.removed, ms);
+        return 0;
+    } catch (const BakeError& e) {
+        for (const auto& p : e.problems()) std::fprintf(stderr, "glimmer_bake: error: %s\n", p.c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "glimmer_bake: error: %s\n", e.what());
+        return 1;
+    }
+}
