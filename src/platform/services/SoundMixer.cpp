@@ -1,0 +1,209 @@
+#include "platform/services/SoundMixer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/base/Trace.h"
+
+namespace glimmer {
+
+namespace {
+
+// The mixer calls its finished hook on the audio thread (or inside Mix_HaltChannel on ours):
+// it only queues, and pump() hands the queue to the game thread.
+std::mutex gDoneMutex;
+std::vector<int> gDone;
+MixerSoundService* gOwner = nullptr;
+
+void channelDone(int channel) {
+    std::lock_guard lock(gDoneMutex);
+    if (gOwner) gDone.push_back(channel);
+}
+
+int mixVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+MixerSoundService::MixerSoundService(std::string folder, std::map<std::string, std::string> files, int channels)
+    : folder_(std::move(folder)), files_(std::move(files)), slots_(static_cast<size_t>(std::max(channels, 1))) {
+    {
+        std::lock_guard lock(gDoneMutex);
+        if (gOwner) {
+            trace("Sound: a second mixer runs silent");
+            return;
+        }
+        gOwner = this;
+        gDone.clear();
+    }
+    sdlAudio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!sdlAudio_) {
+        trace(std::string("Sound: no audio, running silent: ") + SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        trace(std::string("Sound: audio device did not open, running silent: ") + Mix_GetError());
+        return;
+    }
+    open_ = true;
+    Mix_AllocateChannels(channelCount());
+    Mix_ChannelFinished(channelDone);
+}
+
+MixerSoundService::~MixerSoundService() {
+    if (open_) {
+        Mix_ChannelFinished(nullptr);
+        Mix_HaltChannel(-1);
+        freeChunks();
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::lock_guard lock(gDoneMutex);
+    if (gOwner == this) {
+        gOwner = nullptr;
+        gDone.clear();
+    }
+}
+
+void MixerSoundService::freeChunks() {
+    for (auto& [name, chunk] : chunks_)
+        if (chunk) Mix_FreeChunk(chunk);
+    chunks_.clear();
+}
+
+void MixerSoundService::setLibrary(std::map<std::string, std::string> files) {
+    // A chunk whose file changed is freed (the mixer halts its plays first).
+    for (auto it = chunks_.begin(); it != chunks_.end();) {
+        auto f = files.find(it->first);
+        if (f == files.end() || f->second != files_[it->first]) {
+            if (it->second) Mix_FreeChunk(it->second);
+            it = chunks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    files_ = std::move(files);
+}
+
+std::string MixerSoundService::pathOf(const std::string& file) const {
+    // Library entries stay inside the asset pack.
+    std::filesystem::path rel(file);
+    if (rel.empty() || rel.is_absolute()) return {};
+    for (const auto& part : rel)
+        if (part == "..") return {};
+    return (std::filesystem::path(folder_) / rel).string();
+}
+
+bool MixerSoundService::has(const std::string& name) const {
+    auto it = files_.find(name);
+    if (it == files_.end()) return false;
+    std::string path = pathOf(it->second);
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+Mix_Chunk* MixerSoundService::chunkFor(const std::string& name) {
+    if (auto it = chunks_.find(name); it != chunks_.end()) return it->second;
+    auto f = files_.find(name);
+    if (f == files_.end()) return nullptr;
+    std::string path = pathOf(f->second);
+    if (path.empty()) {
+        trace("Sound " + name + ": refused path " + f->second);
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) trace("Sound " + name + " could not be read: " + Mix_GetError());
+    chunks_[name] = chunk;  // a file that does not decode is not read again
+    return chunk;
+}
+
+std::optional<int> MixerSoundService::play(const std::string& name, int64_t repeats, const std::string& player,
+                                           double volume) {
+    Mix_Chunk* chunk = nullptr;
+    if (open_) {
+        chunk = chunkFor(name);
+        if (!chunk) {
+            if (!files_.count(name)) traceMissing(name);
+            return std::nullopt;
+        }
+    } else if (!has(name)) {
+        traceMissing(name);
+        return std::nullopt;
+    }
+    int channel = -1;
+    for (int c = 0; c < channelCount(); ++c)
+        if (!slots_[c].busy && (!open_ || !Mix_Playing(c))) {
+            channel = c;
+            break;
+        }
+    if (channel < 0) {
+        trace("Sound " + name + ": no free channel");
+        return std::nullopt;
+    }
+    if (open_) {
+        // The mixer keeps a channel's last volume: set it before every play.
+        Mix_Volume(channel, mixVolume(volume));
+        if (Mix_PlayChannel(channel, chunk, loopsFor(repeats)) < 0) {
+            trace("Sound " + name + " did not start: " + Mix_GetError());
+            return std::nullopt;
+        }
+    } else if (loopsFor(repeats) >= 0) {
+        silentDone_.push_back(channel);
+    }
+    slots_[channel] = Slot{true, name, player};
+    recordPlay(player, name, repeats, channel);
+    return channel;
+}
+
+void MixerSoundService::stop(int channel) {
+    if (!busy(channel)) return;
+    const Slot& s = slots_[channel];
+    recordStop(s.player, s.name, channel);
+    if (open_)
+        Mix_HaltChannel(channel);  // queues its finished notice
+    else if (std::find(silentDone_.begin(), silentDone_.end(), channel) == silentDone_.end())
+        silentDone_.push_back(channel);
+}
+
+void MixerSoundService::stopAll(const std::string& player) {
+    recordStopAll(player);
+    if (open_) {
+        Mix_HaltChannel(-1);
+        return;
+    }
+    for (int c = 0; c < channelCount(); ++c)
+        if (slots_[c].busy && std::find(silentDone_.begin(), silentDone_.end(), c) == silentDone_.end())
+            silentDone_.push_back(c);
+}
+
+void MixerSoundService::setVolume(int channel, double volume) {
+    if (!busy(channel)) return;
+    if (open_) Mix_Volume(channel, mixVolume(volume));
+    recordVolume(slots_[channel].player, slots_[channel].name, channel, std::clamp(volume, 0.0, 1.0));
+}
+
+bool MixerSoundService::busy(int channel) const {
+    return channel >= 0 && channel < channelCount() && slots_[channel].busy;
+}
+
+void MixerSoundService::pump() {
+    std::vector<int> done;
+    {
+        std::lock_guard lock(gDoneMutex);
+        if (gOwner == this) done.swap(gDone);
+    }
+    done.insert(done.end(), silentDone_.begin(), silentDone_.end());
+    silentDone_.clear();
+    for (int c : done) {
+        if (!busy(c)) continue;
+        slots_[c] = Slot{};
+        notifyFinished(c);
+    }
+}
+
+}  // namespace glimmer

@@ -1,0 +1,59 @@
+#pragma once
+// The sound service on SDL2_mixer.
+//
+//   MixerSoundService sound(assetFolder, manifestSounds);    // opens the audio device
+//   sound.play("ingameSound", SoundService::kForever, "music", 1.0);
+//
+// Sounds are decoded on their first play and kept. When no audio device can be opened
+// (no sound card, a headless machine) it runs silent: plays still get channels and records,
+// a finite play finishes at the next pump, one for ever plays until stopped.
+// One instance per process: the mixer's finished hook is process-wide.
+#include <mutex>
+
+#include "platform/services/SoundService.h"
+
+struct Mix_Chunk;
+
+namespace glimmer {
+
+class MixerSoundService final : public SoundService {
+public:
+    MixerSoundService(std::string folder, std::map<std::string, std::string> files, int channels = 32);
+    ~MixerSoundService() override;
+    MixerSoundService(const MixerSoundService&) = delete;
+    MixerSoundService& operator=(const MixerSoundService&) = delete;
+
+    void setLibrary(std::map<std::string, std::string> files) override;
+    bool has(const std::string& name) const override;
+    std::optional<int> play(const std::string& name, int64_t repeats, const std::string& player,
+                            double volume) override;
+    void stop(int channel) override;
+    void stopAll(const std::string& player) override;
+    void setVolume(int channel, double volume) override;
+    bool busy(int channel) const override;
+    int channelCount() const override { return static_cast<int>(slots_.size()); }
+    void pump() override;
+
+    // False when running silent.
+    bool audible() const { return open_; }
+
+private:
+    struct Slot {
+        bool busy = false;
+        std::string name;
+        std::string player;
+    };
+    Mix_Chunk* chunkFor(const std::string& name);
+    std::string pathOf(const std::string& file) const;
+    void freeChunks();
+
+    std::string folder_;
+    std::map<std::string, std::string> files_;
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::vector<Slot> slots_;
+    std::vector<int> silentDone_;  // finished plays of the silent mode
+    bool sdlAudio_ = false;
+    bool open_ = false;
+};
+
+}  // namespace glimmer
