@@ -676,14 +676,16 @@ def app_icon():
     hair_back = (f'<path d="M-52,-78 C-60,-130 60,-130 52,-78 C62,-40 58,-6 44,6 C34,-6 30,-20 28,-34 L-28,-34 '
                  f'C-30,-20 -34,-6 -44,6 C-58,-6 -62,-40 -52,-78Z" fill="{HAIR_DARK}"/>')
     smile = '<path d="M-10,-49 Q0,-38 10,-49" fill="none" stroke="#C2416B" stroke-width="3.5" stroke-linecap="round"/>'
-    body = (rrect(0, 0, 512, 512, 112, 'fill="url(#bg)"')
+    defs += f'<clipPath id="clip">{rrect(0, 0, 512, 512, 112)}</clipPath>'
+    body = ('<g clip-path="url(#clip)">' + rrect(0, 0, 512, 512, 112, 'fill="url(#bg)"')
             + scatter(rng, 22, 30, 30, 482, 482, ["#FFFFFF", "#FFF3B0"], 6, 16, "sparkle", (0.6, 1.0))
             + '<circle cx="256" cy="250" r="190" fill="url(#halo)"/>'
-            + f'<g transform="translate(256,420) scale(2.7)">{hair_back}'
+            + f'<g transform="translate(256,452) scale(2.25)">{hair_back}'
               f'<rect x="-8" y="-32" width="16" height="14" rx="5" fill="{SKIN_SHADE}"/>'
-              f'<path d="M-34,-18 Q0,-30 34,-18 L40,0 L-40,0Z" fill="{DRESS}"/>'
-              f'{head}{smile}</g>'
-            + f'<path d="{rounded_star(420, 96, 44, 20)}" fill="{GOLD}" stroke="#FFFFFF" stroke-width="6"/>')
+              f'<path d="M-30,-22 Q0,-30 30,-22 Q44,0 52,40 L-52,40 Q-44,0 -30,-22Z" fill="{DRESS}"/>'
+              f'<path d="M-16,-22 Q0,-10 16,-22" fill="none" stroke="#FFFFFF" stroke-width="3" stroke-linecap="round"/>'
+              f'{head}{smile}</g></g>'
+            + f'<path d="{rounded_star(424, 92, 44, 20)}" fill="{GOLD}" stroke="#FFFFFF" stroke-width="6"/>')
     return svg(f"{UI}/icon.svg", 512, 512, body, defs)
 
 
@@ -868,7 +870,7 @@ def build():
         {"name": "sparkle", "picture": "twemoji:2728", "w": 60, "h": 60, "x": 120, "y": -120},
         {"name": "hintTxt", "text": text("Play games to unlock more!", size=50, color="#FFFFFF", outline=7, outline_color=HOT_PINK, width=560, leading=-6), "x": 0, "y": 40},
         {"name": "play", "picture": play_pic, "w": 84, "h": 84, "x": 0, "y": 130},
-        {"name": "closeBtnTut", "symbol": "closeBtns", "x": 300, "y": -174, "scale": 0.85},
+        {"name": "closeBtnTut", "symbol": "closeBtns", "x": 300, "y": -172, "scale": 0.9},
     ]}
     S["preGameScreenArt"] = {"children": [
         {"name": "saveBtn", "symbol": "uiSaveBtn", "x": 960, "y": 72},
@@ -971,3 +973,5 @@ def build():
 if __name__ == "__main__":
     syms = build()
     print(f"{len(written)} pictures, {len(syms)} symbols")
+    import ui_check
+    raise SystemExit(ui_check.main())
