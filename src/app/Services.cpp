@@ -1,0 +1,8 @@
+#include "app/Services.h"
+
+namespace {
+AppServices g_services;
+}
+
+AppServices& AppServices::get() { return g_services; }
+void AppServices::set(const AppServices& s) { g_services = s; }

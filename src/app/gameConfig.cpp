@@ -1,0 +1,13 @@
+#include "app/gameConfig.h"
+
+std::vector<int> gameConfig::numbersArray;
+std::vector<std::string> gameConfig::lettersArray;
+std::vector<int> gameConfig::differenceArray;
+std::vector<int> gameConfig::puzzleArray;
+
+void gameConfig::reset() {
+    numbersArray.clear();
+    lettersArray.clear();
+    differenceArray.clear();
+    puzzleArray.clear();
+}

@@ -1,0 +1,40 @@
+#include "data/cookieManager.h"
+
+#include "app/Services.h"
+#include "platform/base/Trace.h"
+#include "platform/services/Store.h"
+
+cookieManager::cookieManager() = default;
+cookieManager::~cookieManager() = default;
+
+void cookieManager::setPlayerCookieData(std::vector<UnlockedCategory>& table) {
+    auto* factory = AppServices::get().stores;
+    if (!factory) {
+        glimmer::trace("cookieManager: no store service");
+        return;
+    }
+    store_ = factory->open(STORE_NAME);
+    for (size_t i = 0; i < table.size(); ++i) {
+        const std::string& name = table[i].nume;
+        if (!store_->has(name)) {
+            store_->setInt(name, table[i].unloacked);
+            if (!store_->flush()) glimmer::trace("cookieManager: write failed: " + store_->lastError());
+        } else if (i < Repository::UNLOACKED_CATEGORIES.size()) {
+            Repository::UNLOACKED_CATEGORIES[i].unloacked = int(store_->getInt(name, table[i].unloacked));
+        }
+    }
+}
+
+int cookieManager::getPlayerLevel() const {
+    int sum = 0;
+    for (auto& c : Repository::UNLOACKED_CATEGORIES) sum += c.unloacked;
+    return sum;
+}
+
+void cookieManager::saveData(const std::string& name, int value) {
+    for (auto& c : Repository::UNLOACKED_CATEGORIES)
+        if (c.nume == name) c.unloacked = value;
+    if (!store_) return;
+    store_->setInt(name, value);
+    if (!store_->flush()) glimmer::trace("cookieManager: write failed: " + store_->lastError());
+}
