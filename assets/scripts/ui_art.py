@@ -638,7 +638,10 @@ def fairy_arms():
            + f'<path d="{heart_path(-106, -60, 8)}" fill="#FF5FA8"/><path d="{heart_path(78, -132, 6)}" fill="#FF5FA8"/>',
         # 3 wrong: both hands on her cheeks
         3: arm(L, (-58, -4), (-38, -50)) + wand(38, -50, 62, -78, 10, glow=False)
-           + arm(R, (58, -4), (38, -50)),
+           + arm(R, (58, -4), (38, -50))
+           # a little worried drop beside her head
+           + '<path d="M-62,-128 Q-54,-114 -54,-108 A8,8 0 0 1 -70,-108 Q-70,-114 -62,-128Z" fill="#8FD0FF" stroke="#FFFFFF" stroke-width="2"/>'
+           + '<path d="M-65,-112 Q-65,-108 -62,-106" fill="none" stroke="#FFFFFF" stroke-width="2" stroke-linecap="round"/>',
         # 4 presenting A: an open hand held out towards the game, wand resting
         4: arm(L, (-62, -14), (-104, -34), palm=True) + wand(46, 26, 80, 6, 11, glow=False)
            + arm(R, (44, 6), (46, 26)) + sparkles(((-128, -54, 6), (-118, -16, 4))),
@@ -860,6 +863,8 @@ def build():
     S["myTutorial"] = {"children": [
         {"name": "dim", "rect": {"w": 3200, "h": 2400, "fill": "#3B1F5C", "fillAlpha": 0.45}, "x": 640, "y": 410},
         {"name": "ring", "picture": ring_pic, "w": 260, "h": 260, "x": 1150, "y": 686},
+        # the play button shows bright through the dimming, exactly over the real one
+        {"name": "play", "picture": play_pic, "w": 180, "h": 180, "x": 1150, "y": 686},
         {"name": "hand", "picture": "twemoji:1f446", "w": 120, "h": 120, "x": 985, "y": 700, "rotation": 90},
         {"name": "hintTxt", "text": text("Tap to play!", size=72, color="#FFFFFF", outline=8, outline_color=HOT_PINK, width=700), "x": 760, "y": 560},
     ]}
