@@ -35,11 +35,16 @@ HIT_R = 37                   # a larger, invisible disc is easier for small fing
 LINE_COLOUR = "#00CC99"      # the game's connecting lines: a connected dot matches them
 
 # Hand-placed dots by item name, in the item's own 36 x 36 units, in tapping order.
-# The traced outline of these reads badly: thin legs, a drop floating over its puddle.
+# The traced outline of these reads badly: thin legs, a thin hooked handle, a sprayer
+# on a tube, a drop floating over its puddle.
 DOTS_BY_HAND = {
     "pony": [(3.8, 4.3), (10.5, 5.5), (20, 11.6), (31.8, 4.0), (33.6, 15.5), (30.4, 27.8),
              (23.3, 35.3), (20, 22.5), (15.6, 29.8), (8.6, 26.4), (10.5, 17.5), (6.5, 11.2),
              (0.6, 12.3)],
+    "umbrella": [(19.3, 2.2), (27.5, 5.8), (35.6, 18.5), (28, 17.5), (19.4, 20), (20.3, 31.5),
+                 (15.5, 35.6), (9.4, 28.3), (11, 17.5), (3.3, 18.5), (9, 5.8)],
+    "perfume bottle": [(18, 5), (21.5, 10.5), (30.5, 4.4), (33, 15), (26.5, 15.2), (29.6, 24),
+                       (26.5, 33.5), (18, 35.2), (9.5, 33.5), (6.6, 24), (9.5, 15.2), (15, 11.8)],
     "puddle": [(18.3, 2.8), (23.0, 12.3), (28, 20.5), (34.6, 24.5), (31.5, 30.5), (22, 32.6),
                (8, 32.6), (2, 28.5), (8, 22.3), (13.8, 12.3)],
 }
@@ -188,28 +193,37 @@ def seg_dist(p, a, b):
 
 
 def pick_dots(contour, tol, min_gap, kmin, kmax):
-    """Greedy insertion of the contour point farthest from the polygon so far."""
+    """Greedy insertion of the contour point farthest from the polygon so far.
+
+    A point is skipped when it would sit too near another dot or make two lines cross.
+    """
     n = len(contour)
     top = min(range(n), key=lambda i: (contour[i][1], contour[i][0]))
     far = max(range(n), key=lambda i: math.dist(contour[i], contour[top]))
     chosen = sorted({top, far})
     while len(chosen) < kmax:
-        best, best_d = None, -1.0
+        candidates = []
         for s in range(len(chosen)):
             a, b = chosen[s], chosen[(s + 1) % len(chosen)]
-            span = (b - a) % n
-            for step in range(1, span):
+            for step in range(1, (b - a) % n):
                 i = (a + step) % n
-                p = contour[i]
-                d = seg_dist(p, contour[a], contour[b])
-                if d <= best_d:
-                    continue
-                if any(math.dist(p, contour[c]) < min_gap for c in chosen):
-                    continue
-                best, best_d = i, d
-        if best is None or (best_d < tol and len(chosen) >= kmin):
+                candidates.append((seg_dist(contour[i], contour[a], contour[b]), i))
+        candidates.sort(reverse=True)
+        pick = None
+        for d, i in candidates:
+            if d < tol and len(chosen) >= kmin:
+                break
+            p = contour[i]
+            if any(math.dist(p, contour[c]) < min_gap for c in chosen):
+                continue
+            trial = sorted(chosen + [i])
+            if len(trial) >= 4 and crossings([contour[c] for c in trial]):
+                continue
+            pick = i
             break
-        chosen = sorted(chosen + [best])
+        if pick is None:
+            break
+        chosen = sorted(chosen + [pick])
     return [contour[i] for i in chosen]
 
 
@@ -257,8 +271,24 @@ def dots_for(number, item):
             [(x + off_x, y + off_y) for x, y in contour])
 
 
+def segments_cross(a, b, c, d):
+    def orient(p, q, r):
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])
+    return (orient(a, b, c) * orient(a, b, d) < 0) and (orient(c, d, a) * orient(c, d, b) < 0)
+
+
+def crossings(dots):
+    """Pairs of outline lines that cross: a child would see a knot, not a picture."""
+    n = len(dots)
+    lines = [(dots[i], dots[(i + 1) % n]) for i in range(n)]
+    return [(i + 1, j + 1) for i in range(n) for j in range(i + 2, n)
+            if not (i == 0 and j == n - 1) and segments_cross(*lines[i], *lines[j])]
+
+
 def check_dots(number, dots):
     problems = []
+    for i, j in crossings(dots):
+        problems.append(f"line from dot {i} crosses line from dot {j}")
     if not 6 <= len(dots) <= MAX_DOTS:
         problems.append(f"{len(dots)} dots")
     for i, a in enumerate(dots):

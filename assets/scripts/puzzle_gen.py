@@ -25,8 +25,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import numbers_items as items  # noqa: E402
 from numbers_items import fmt  # noqa: E402
 
-BOARD = 330                 # board side in stage units; divisible by 6
-BOARD_X, BOARD_Y = 490, 296  # board centre: above the row, left of the fairy
+BOARD = 318                 # board side in stage units; divisible by 6
+BOARD_X, BOARD_Y = 490, 306  # board centre: above the row, left of the fairy
 CORNER = 20                 # rounded outer corners of the board
 ITEM_FILL = 0.86            # the item's share of the board side
 KNOB = 28                   # how far a knob stands out of its edge
