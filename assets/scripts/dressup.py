@@ -756,10 +756,435 @@ def ground(i):
     return s
 
 
+# ---------------------------------------------------------------- shoes (a pair, toes pointing out)
+
+SHOES = [  # style, colour, decoration
+    ('heel', '#FF6FAE', 'bow'), ('flat', '#C7A6F5', 'bow'), ('boot', '#B98AF0', 'heart'),
+    ('sandal', '#FFC94D', 'gem'), ('glass', '#CFF1FF', 'gem'), ('heel', '#E8385E', 'heart'),
+    ('flat', '#6FD6B0', 'bow'), ('boot', '#8FCBF5', 'pompom'), ('sandal', '#FF9CCB', 'flower'),
+    ('glass', '#FFD6EC', 'bow'), ('heel', '#FFC94D', 'gem'), ('flat', '#7FC2F5', 'heart'),
+    ('boot', '#F2577E', 'gem'), ('sandal', '#B89AF0', 'heart'), ('heel', '#DDE3EE', 'star'),
+]
+
+
+def shoe(i):
+    style, col, deco = SHOES[i]
+    s = Svg()
+    for fx, sg in ((FOOT_L[0], -1), (FOOT_R[0], 1)):
+        def q(u, y):
+            return (fx + sg * u, y)
+
+        def path(pts):
+            return smooth([q(u, y) for u, y in pts], True)
+        line = outline(col) if style != 'glass' else '#7FB6E0'
+        if style == 'boot':
+            body = path([(-11, 674), (7, 674), (9, 690), (28, 698), (30, 708), (22, 713), (-10, 713), (-13, 700)])
+            s.path(body, col, line, 2.6)
+            s.path(path([(-13, 668), (10, 668), (11, 678), (-13, 678)]), '#FFFFFF', '#D6C8E8', 2.2)
+        elif style == 'sandal':
+            s.path(path([(-12, 708), (28, 706), (31, 712), (-12, 714)]), darken(col, 0.1), line, 2.4)
+            for u in (-4, 10, 22):
+                s.stroke(P().M(*q(u - 5, 708)).Q(*q(u, 696), *q(u + 5, 708)), line, 6)
+                s.stroke(P().M(*q(u - 5, 708)).Q(*q(u, 696), *q(u + 5, 708)), col, 3.5)
+            s.stroke(P().M(*q(-10, 696)).L(*q(6, 696)), col, 4)
+        else:
+            top = 696 if style != 'flat' else 699
+            pts = [(-11, top - 2), (-13, 708), (-8, 713), (22, 713), (30, 710), (28, 702), (18, top + 1), (4, top + 3)]
+            body = path(pts)
+            if style == 'glass':
+                s.path(body, col, line, 2.4, op=0.85)
+                s.stroke(P().M(*q(2, 704)).Q(*q(12, 700), *q(22, 706)), '#FFFFFF', 3, op=0.9)
+            else:
+                s.path(body, col, line, 2.6)
+                s.stroke(P().M(*q(-6, 710)).L(*q(24, 710)), darken(col, 0.15), 2.4, op=0.7)
+            if style in ('heel', 'glass'):
+                heel = poly([q(-12, 708), q(-4, 708), q(-7, 719), q(-11, 719)])
+                s.path(heel, darken(col, 0.1) if style != 'glass' else col, line, 2.2)
+            if style == 'flat':
+                s.stroke(P().M(*q(-6, 697)).Q(*q(2, 688), *q(4, 699)), line, 5)
+                s.stroke(P().M(*q(-6, 697)).Q(*q(2, 688), *q(4, 699)), col, 3)
+        dx, dy = q(17, 701)
+        if style == 'boot':
+            dx, dy = q(0, 688)
+        if deco == 'bow':
+            bow(s, dx, dy, 6, '#FFFFFF' if col not in ('#CFF1FF', '#DDE3EE') else '#FF6FAE')
+        elif deco == 'gem':
+            gem(s, dx, dy, 4.5, '#4FC3E8' if col != '#CFF1FF' else '#FF6FAE')
+        elif deco == 'heart':
+            s.path(heart_path(dx, dy, 5), '#FFFFFF' if col != '#FFFFFF' else '#FF6FAE', 'auto', 1.6)
+        elif deco == 'pompom':
+            s.circle(dx, dy - 12, 6, '#FFFFFF', '#D6C8E8', 2)
+        elif deco == 'flower':
+            for px, py in flower_petals(dx, dy, 4, 5, -90):
+                s.circle(px, py, 3.2, '#FFFFFF', None)
+            s.circle(dx, dy, 2.6, '#FFD95A', None)
+        elif deco == 'star':
+            s.path(poly(star_points(dx, dy, 6, 2.6)), '#FFD04A', 'auto', 1.6)
+    return s
+
+
+# ---------------------------------------------------------------- pets (beside her, facing her)
+
+PETS = [  # Twemoji animal, size
+    ('1f429', 120), ('1f408', 120), ('1f415', 130), ('1f407', 110), ('1f43f', 100), ('1f994', 95),
+    ('1f422', 118), ('1f99c', 110), ('1f9a2', 130), ('1f9a9', 150), ('1f99a', 140), ('1f986', 110),
+    ('1f425', 80), ('1f401', 92), ('1f40c', 96), ('1f41e', 70),
+]
+
+
+def pet(i):
+    cp, size = PETS[i]
+    s = Svg()
+    s.ellipse(PET_X, FEET_Y + 2, size * 0.42, 8, '#3C6E2E', None, op=0.18)
+    s.glyph(cp, PET_X, 0, size, bottom=FEET_Y + 4)
+    return s
+
+
+# ---------------------------------------------------------------- ponies (our own, facing her)
+
+PONY_PALETTES = [  # body, mane, hooves
+    ('#FFF3FA', '#FF8CC6', '#F2B6D4'),
+    ('#DCCBFF', '#9A6BF0', '#B9A2EE'),
+    ('#C4F2E0', '#FFD65C', '#8FD9BE'),
+    ('#FFD9C2', '#FF8A7A', '#F2B79C'),
+    ('#CDE8FF', 'rainbow', '#A9CDEE'),
+]
+PONY_MARKS = ['heart', 'star', 'flower', 'moon', 'drop']
+RAINBOW = ['#FF7B9C', '#FFB36B', '#FFE66B', '#8EE07E', '#6EC6F5', '#A98CF0']
+
+
+def pony(i):
+    body, mane, hoof = PONY_PALETTES[i % 5]
+    extra = ['plain', 'horn', 'wings'][(i % 5 + i // 5) % 3]
+    mark = PONY_MARKS[(i * 2 + i // 5) % 5]
+    s = Svg()
+    x0, g = PONY_X, FEET_Y
+    line = outline(body)
+    manes = RAINBOW if mane == 'rainbow' else [mane, lighten(mane, 0.3)]
+
+    def mane_col(k):
+        return manes[k % len(manes)]
+    # tail
+    for k in range(3):
+        tail = smooth([(x0 - 66, 598), (x0 - 100 - k * 6, 574 + k * 18), (x0 - 116 + k * 4, 618 + k * 14),
+                       (x0 - 96 + k * 6, 654), (x0 - 78, 620)], True)
+        s.path(tail, mane_col(k), outline(mane_col(k)), 2.6)
+    # far legs
+    for lx in (x0 - 46, x0 + 36):
+        s.rect(lx - 10, 626, 20, g - 628, darken(body, 0.08), 9, line, 2.6)
+        s.rect(lx - 11, g - 16, 22, 16, darken(hoof, 0.08), 5, outline(hoof), 2.4)
+    # wings fold on the far side first, then near side
+    if extra == 'wings':
+        wing = smooth([(x0 - 6, 588), (x0 - 36, 534), (x0 - 70, 514), (x0 - 64, 540), (x0 - 84, 544),
+                       (x0 - 66, 566), (x0 - 78, 580), (x0 - 34, 598)], True)
+        s.path(wing, '#FFFFFF', '#C9B6EE', 2.6)
+    s.ellipse(x0, 614, 80, 50, body, line, 3)
+    # neck and head
+    neck = smooth([(x0 + 30, 580), (x0 + 66, 530), (x0 + 100, 536), (x0 + 76, 614)], True)
+    s.path(neck, body, line, 3)
+    for lx in (x0 - 26, x0 + 54):
+        s.rect(lx - 10, 628, 20, g - 630, body, 9, line, 2.6)
+        s.rect(lx - 11, g - 16, 22, 16, hoof, 5, outline(hoof), 2.4)
+    hx, hy = x0 + 94, 512
+    s.path(poly([(hx - 20, hy - 28), (hx - 14, hy - 64), (hx + 2, hy - 34)]), body, line, 2.6)
+    s.path(poly([(hx - 15, hy - 32), (hx - 12, hy - 54), (hx - 4, hy - 35)]), '#FFC2DA', None)
+    s.ellipse(hx, hy, 42, 36, body, line, 3)
+    s.ellipse(hx + 30, hy + 18, 24, 18, lighten(body, 0.4) if body != '#FFF3FA' else '#FFE4F1', line, 2.6)
+    s.ellipse(hx + 40, hy + 14, 3.5, 2.6, line, None)
+    s.stroke(P().M(hx + 22, hy + 26).Q(hx + 32, hy + 32, hx + 42, hy + 24), line, 2.4)
+    s.ellipse(hx + 6, hy - 2, 9, 11.5, '#4B2C5A', None)
+    s.circle(hx + 9, hy - 6, 3.6, '#FFFFFF', None)
+    s.circle(hx + 4, hy + 3, 1.6, '#FFFFFF', None)
+    s.stroke(P().M(hx + 13, hy - 10).Q(hx + 18, hy - 14, hx + 20, hy - 19), '#4B2C5A', 2.6)
+    s.ellipse(hx + 10, hy + 16, 8, 5, '#FF8FB1', None, op=0.5)
+    # mane along the neck and a forelock
+    for k, (mx, my, r) in enumerate(((hx - 26, hy - 22, 16), (hx - 38, hy - 2, 17), (hx - 46, hy + 22, 16),
+                                     (hx - 52, hy + 46, 15), (hx - 56, hy + 68, 13), (hx - 12, hy - 34, 14))):
+        s.circle(mx, my, r, mane_col(k), outline(mane_col(k)), 2.6)
+    if extra == 'horn':
+        horn = poly([(hx - 6, hy - 34), (hx + 14, hy - 86), (hx + 8, hy - 32)])
+        s.path(horn, '#FFE27A', '#E0A92A', 2.6)
+        for k in range(3):
+            yy = hy - 44 - k * 13
+            s.stroke(P().M(hx - 4 + k * 4, yy + 3).L(hx + 9 + k * 2, yy - 3), '#E0A92A', 2)
+    if extra == 'wings':
+        wing = smooth([(x0 - 10, 598), (x0 - 30, 544), (x0 - 58, 516), (x0 - 50, 544), (x0 - 72, 548),
+                       (x0 - 52, 570), (x0 - 62, 586), (x0 - 26, 606)], True)
+        s.path(wing, '#FFFFFF', '#C9B6EE', 2.6)
+        s.stroke(P().M(x0 - 30, 594).Q(x0 - 40, 574, x0 - 50, 562), '#E2D6F7', 2.4)
+    # the mark on her hip
+    mx, my = x0 - 38, 620
+    mc = RAINBOW[(i * 3) % 6]
+    if mark == 'heart':
+        s.path(heart_path(mx, my, 8), mc, 'auto', 2)
+    elif mark == 'star':
+        s.path(poly(star_points(mx, my, 10, 4.4)), mc, 'auto', 2)
+    elif mark == 'flower':
+        for px, py in flower_petals(mx, my, 6, 5, -90):
+            s.circle(px, py, 4.2, mc, None)
+        s.circle(mx, my, 3.4, '#FFE37A', None)
+    elif mark == 'moon':
+        s.path(moon_path(mx, my, 10), mc, 'auto', 2)
+    else:
+        s.path(P().M(mx, my - 11).Q(mx + 9, my + 2, mx, my + 8).Q(mx - 9, my + 2, mx, my - 11).Z(), mc, 'auto', 2)
+    return s
+
+
+# ---------------------------------------------------------------- castles (behind, at the right)
+
+CASTLE_PALETTES = {  # wall, roof, trim, window
+    'pink': ('#FFD6E8', '#FF7FB5', '#FFFFFF', '#B07AE0'),
+    'lavender': ('#E4D7FF', '#9D7BEA', '#FFFFFF', '#FF8CC6'),
+    'ice': ('#DDF2FF', '#6FB8F0', '#FFFFFF', '#8E7CF0'),
+    'mint': ('#D5F7EA', '#43BF98', '#FFFFFF', '#FF9CCB'),
+    'gold': ('#FFEFC2', '#F2A81D', '#FFFFFF', '#E8568E'),
+    'white': ('#FBFBFF', '#F29CC8', '#FFD65C', '#9D7BEA'),
+}
+CASTLE_X, CASTLE_BASE = 1062, 612
+CASTLES = [  # palette, wall width, wall height, towers, windows, keep
+    None,
+    ('pink', 200, 120, 2, 'heart', True), ('lavender', 230, 110, 3, 'arch', False),
+    ('ice', 180, 140, 2, 'arch', True), ('mint', 240, 100, 4, 'heart', False),
+    ('gold', 210, 130, 3, 'round', True), ('white', 190, 120, 2, 'arch', False),
+    ('pink', 250, 100, 4, 'arch', True), ('lavender', 200, 140, 2, 'round', True),
+    ('ice', 230, 120, 3, 'heart', False), ('mint', 190, 130, 2, 'round', True),
+    ('gold', 240, 110, 4, 'arch', False), ('white', 220, 130, 3, 'heart', True),
+    ('lavender', 180, 110, 2, 'heart', False), ('pink', 230, 140, 3, 'round', True),
+]
+
+
+def battlement(s, x0, x1, y, col, line, size=12):
+    n = max(2, int((x1 - x0) / (size * 1.8)))
+    step = (x1 - x0) / n
+    for k in range(n):
+        s.rect(x0 + k * step + step * 0.2, y - size, step * 0.6, size + 2, col, 2, line, 2.4)
+
+
+def window(s, x, y, w, kind, col, trim):
+    if kind == 'heart':
+        s.path(heart_path(x, y, w * 0.55), col, 'auto', 2.4)
+    elif kind == 'round':
+        s.circle(x, y, w * 0.5, col, 'auto', 2.4)
+        s.stroke(P().M(x - w * 0.5, y).L(x + w * 0.5, y), trim, 2)
+    else:
+        s.path(P().M(x - w / 2, y + w * 0.7).L(x - w / 2, y).C(x - w / 2, y - w * 0.7, x + w / 2, y - w * 0.7,
+                                                              x + w / 2, y).L(x + w / 2, y + w * 0.7).Z(),
+               col, 'auto', 2.4)
+
+
+def tower(s, x, w, top, pal, rnd, flag=True):
+    wall, roof, trim, win = pal
+    line = outline(wall)
+    s.rect(x - w / 2, top, w, CASTLE_BASE - top, wall, 0, line, 3)
+    rh = w * rnd.uniform(1.1, 1.5)
+    cone = P().M(x - w / 2 - 7, top + 4).Q(x - w * 0.2, top - rh * 0.5, x, top - rh).Q(x + w * 0.2, top - rh * 0.5,
+                                                                                       x + w / 2 + 7, top + 4).Z()
+    s.path(cone, roof, outline(roof), 3)
+    s.stroke(P().M(x - w / 2 - 5, top + 4).Q(x, top + 10, x + w / 2 + 5, top + 4), trim, 4)
+    if flag:
+        s.stroke(P().M(x, top - rh).L(x, top - rh - 26), '#A07850', 2.6)
+        s.path(P().M(x, top - rh - 26).Q(x + 14, top - rh - 26, x + 22, top - rh - 20).Q(x + 12, top - rh - 16, x,
+                                                                                        top - rh - 16).Z(),
+               rnd.choice(ACCENT), 'auto', 2)
+    window(s, x, top + 28, w * 0.36, 'arch', win, trim)
+
+
+def castle(i):
+    s = Svg()
+    if CASTLES[i] is None:
+        recol = {'#269': '#FF7FB5', '#66757F': '#B98AD8', '#8899A6': '#D7A8E8', '#AAB8C2': '#F0C6F0',
+                 '#CCD6DD': '#FFD9EC', '#F2F9FF': '#FFFFFF'}
+        s.glyph('1f3f0', CASTLE_X, 0, 300, recolor={'"' + k + '"': '"' + v + '"' for k, v in recol.items()},
+                bottom=CASTLE_BASE)
+        return s
+    pname, W, H, n, win, keep = CASTLES[i]
+    pal = CASTLE_PALETTES[pname]
+    wall, roof, trim, wcol = pal
+    rnd = random.Random(300 + i)
+    line = outline(wall)
+    top = CASTLE_BASE - H
+    if keep:
+        kw = 70
+        tower(s, CASTLE_X, kw, top - rnd.uniform(90, 130), pal, rnd)
+    xs = [CASTLE_X - W / 2, CASTLE_X + W / 2]
+    if n >= 3:
+        xs.append(CASTLE_X - W * 0.18 if keep else CASTLE_X)
+    if n >= 4:
+        xs.append(CASTLE_X + W * 0.18)
+    # inner towers stand behind the wall, the corner ones in front
+    inner = xs[2:]
+    for x in inner:
+        tower(s, x, 46, top - rnd.uniform(50, 80), pal, rnd)
+    s.rect(CASTLE_X - W / 2, top, W, H, wall, 0, line, 3)
+    battlement(s, CASTLE_X - W / 2, CASTLE_X + W / 2, top, wall, line)
+    gate = P().M(CASTLE_X - 28, CASTLE_BASE).L(CASTLE_X - 28, CASTLE_BASE - 40).C(
+        CASTLE_X - 28, CASTLE_BASE - 78, CASTLE_X + 28, CASTLE_BASE - 78, CASTLE_X + 28, CASTLE_BASE - 40).L(
+        CASTLE_X + 28, CASTLE_BASE).Z()
+    s.path(gate, mix(roof, '#6E2E5E', 0.25), 'auto', 3)
+    s.stroke(P().M(CASTLE_X, CASTLE_BASE - 64).L(CASTLE_X, CASTLE_BASE), lighten(roof, 0.3), 2.4)
+    for k in (-1, 1):
+        window(s, CASTLE_X + k * W * 0.3, top + H * 0.38, 22, win, wcol, trim)
+    for x in xs[:2]:
+        tower(s, x, 58, top - rnd.uniform(40, 70), pal, rnd)
+    # a garland of hearts or dots along the wall
+    for k in range(7):
+        x = CASTLE_X - W / 2 + W * (k + 0.5) / 7
+        s.circle(x, top + 12, 3.6, roof, None)
+    return s
+
+
+# ---------------------------------------------------------------- magic (sparkles round her)
+
+MAGIC = [  # motif, count, arrangement
+    ('2728', 8, 'arc'), ('2b50', 7, 'ring'), ('1f496', 6, 'swirl'), ('1f4ab', 6, 'sides'), ('1fae7', 9, 'rise'),
+    ('1f31f', 7, 'swirl'), ('1f495', 7, 'arc'), ('1f338', 9, 'rain'), ('rainbow', 1, 'bow'), ('2744', 8, 'rain'),
+    ('1f319', 5, 'ring'), ('1f388', 5, 'sides'), ('1f3b6', 6, 'swirl'), ('1f98b', 6, 'ring'), ('mixed', 9, 'ring'),
+]
+MIXED = ['2728', '1f496', '2b50', '1f338']
+
+
+def magic_spots(kind, n, rnd):
+    if kind == 'arc':
+        return [(CX + 230 * math.cos(math.radians(200 + 140 * k / (n - 1))),
+                 420 + 250 * math.sin(math.radians(200 + 140 * k / (n - 1)))) for k in range(n)]
+    if kind == 'ring':
+        return [(CX + 205 * math.cos(math.radians(-90 + 360.0 * k / n + 20)),
+                 440 + 250 * math.sin(math.radians(-90 + 360.0 * k / n + 20))) for k in range(n)]
+    if kind == 'swirl':  # rising from the wand
+        pts = []
+        for k in range(n):
+            t = k / (n - 1.0)
+            a = math.radians(-60 + t * 300)
+            r = 60 + t * 120
+            pts.append((860 + r * math.cos(a) * 0.8 - t * 150, 300 - t * 160 + r * math.sin(a) * 0.4))
+        return pts
+    if kind == 'sides':
+        pts = []
+        for k in range(n):
+            side = -1 if k % 2 == 0 else 1
+            pts.append((CX + side * (185 + rnd.uniform(-20, 20)), 250 + (k // 2) * 130 + rnd.uniform(-20, 20)))
+        return pts
+    if kind == 'rise':
+        return [(CX + rnd.uniform(-220, 220), 200 + k * 55 + rnd.uniform(-15, 15)) for k in range(n)
+                if True]
+    if kind == 'rain':
+        return [(CX + (k - (n - 1) / 2.0) * 52 + rnd.uniform(-10, 10), 160 + (k % 3) * 40 + rnd.uniform(-10, 10))
+                for k in range(n)]
+    return [(CX, 230)]
+
+
+def magic(i):
+    cp, n, kind = MAGIC[i]
+    s = Svg()
+    rnd = random.Random(700 + i)
+    if kind == 'bow':
+        for k, c in enumerate(RAINBOW):
+            r = 260 - k * 14
+            s.stroke(P().M(CX - r, 340).C(CX - r, 340 - r * 1.33, CX + r, 340 - r * 1.33, CX + r, 340), c, 15,
+                     op=0.9)
+        for side in (-1, 1):
+            cloud(s, CX + side * 236, 344, 130)
+        for k in range(6):
+            twinkle(s, CX + rnd.uniform(-250, 250), 180 + rnd.uniform(0, 200), rnd.uniform(8, 14), '#FFFFFF')
+        return s
+    for k, (x, y) in enumerate(magic_spots(kind, n, rnd)):
+        if kind == 'rise' and abs(x - CX) < 80 and 230 < y < 380:  # never on her face
+            x += 140 if x >= CX else -140
+        if cp == 'mixed':
+            cp_k = MIXED[k % len(MIXED)]
+        else:
+            cp_k = cp
+        size = rnd.uniform(44, 70)
+        rot = rnd.uniform(-25, 25) if cp != '1f388' else rnd.uniform(-8, 8)
+        s.glyph(cp_k, x, y, size, rot=rot)
+    for k in range(n):  # a dusting of tiny sparkles between the motifs
+        x, y = CX + rnd.uniform(-240, 240), rnd.uniform(170, 640)
+        if abs(x - CX) > 90 or y < 200:
+            twinkle(s, x, y, rnd.uniform(5, 9), '#FFF6B0', 0.95)
+    return s
+
+
+# ---------------------------------------------------------------- wands (in her raised hand)
+
+WANDS = [  # stick colours, ribbon, tip
+    None,
+    (('#FF8CC6', '#FFFFFF'), True, 'star'), (('#FFD04A', '#FFD04A'), False, '1f496'),
+    (('#B89AF0', '#FFFFFF'), False, '1f319'), (('#6FD6B0', '#FFFFFF'), True, '1f338'),
+    (('#7FC2F5', '#FFFFFF'), False, '2744'), (('#FFD04A', '#FFF1B0'), True, '1f451'),
+    (('#FF6FAE', '#FFD6EC'), False, '1f48e'), (('#9B6BE8', '#FFD04A'), False, '1f31f'),
+    (('#FFFFFF', '#FFD04A'), True, 'heart'), (('#6FA8F0', '#DDEBFF'), False, 'moon'),
+    (('#FF9CCB', '#FFD04A'), True, 'flower'), (('#FFD04A', '#FF8CC6'), True, '2b50'),
+    (('#7447C2', '#FFFFFF'), False, 'heart'), (('#FF7B9C', '#6EC6F5'), True, 'rstar'),
+]
+
+
+def fist(s):
+    hx, hy = HAND_R
+    s.circle(hx, hy, 11.5, SKIN, SKIN_LINE, 2.5)
+    s.ellipse(hx - 9, hy - 3, 5, 4, SKIN, SKIN_LINE, 2.0, rot=-30)
+
+
+def along(d):
+    return (HAND_R[0] + WAND_DIR[0] * d, HAND_R[1] + WAND_DIR[1] * d)
+
+
+def wand(i):
+    s = Svg()
+    rnd = random.Random(800 + i)
+    if WANDS[i] is None:
+        # the Twemoji wand, turned to lie along her grip
+        s.glyph('1fa84', *along(12), 150, rot=-27)
+        fist(s)
+        return s
+    (c1, c2), ribbon, tip = WANDS[i]
+    a, b = along(-22), along(112)
+    stick = P().M(*a).L(*b)
+    s.stroke(stick, outline(c1), 11)
+    s.stroke(stick, c1, 7)
+    if c2 != c1:
+        s.raw('<path d="%s" fill="none" stroke="%s" stroke-width="7" stroke-dasharray="7 7"/>' % (stick.d(), c2))
+    tx, ty = along(136)
+    if tip.startswith('1') or tip.startswith('2'):
+        s.glyph(tip, tx, ty, 62, rot=18 if tip not in ('1f451', '1f48e') else 10)
+    elif tip == 'star':
+        s.path(poly(star_points(tx, ty, 32, 14, 5, -72)), '#FFD04A', 'auto', 3)
+        s.path(poly(star_points(tx, ty, 14, 6, 5, -72)), '#FFF1B0', None)
+    elif tip == 'rstar':
+        for k, c in enumerate(RAINBOW[::-1][:4]):
+            s.path(poly(star_points(tx, ty, 32 - k * 7, 14 - k * 3, 5, -72)), c, 'auto' if k == 0 else None, 3)
+    elif tip == 'heart':
+        col = '#FF5F9E' if i != 13 else '#FFD04A'
+        s.path(heart_path(tx, ty, 26), col, 'auto', 3)
+        s.path(heart_path(tx - 8, ty - 8, 7), '#FFFFFF', None, op=0.7)
+    elif tip == 'moon':
+        s.path(moon_path(tx, ty, 30), '#F5F0FF', '#9FA8D8', 3)
+        s.circle(tx + 16, ty - 14, 5, '#FFD04A', 'auto', 1.8)
+    elif tip == 'flower':
+        for px, py in flower_petals(tx, ty, 17, 5, -90):
+            s.circle(px, py, 13, '#FF9CCB', 'auto', 2.4)
+        s.circle(tx, ty, 11, '#FFD95A', 'auto', 2.4)
+    if ribbon:
+        bx, by = along(92)
+        rc = ACCENT[i % len(ACCENT)]
+        for k, side in enumerate((-1, 1)):
+            tail = smooth([(bx, by), (bx + side * 10, by + 22), (bx + side * 4, by + 42), (bx + side * 14, by + 58)],
+                          False)
+            s.stroke(tail, outline(rc), 7)
+            s.stroke(tail, rc, 4)
+        bow(s, bx, by, 9, rc)
+    for k in range(4):
+        ang = rnd.uniform(0, 6.28)
+        twinkle(s, tx + math.cos(ang) * 48, ty + math.sin(ang) * 44, rnd.uniform(6, 10), '#FFF6B0')
+    fist(s)
+    return s
+
+
 # ---------------------------------------------------------------- the table
 
 CATEGORIES = [  # name, count, drawer (layering in the holder is LAYERS below)
-    ('hair', 15, hair), ('dress', 15, dress), ('ground', 15, ground), ('skie', 15, sky), ('tiara', 15, tiara),
+    ('hair', 15, hair), ('dress', 15, dress), ('shoe', 15, shoe), ('pet', 16, pet), ('ponie', 15, pony),
+    ('magic', 15, magic), ('wand', 15, wand), ('castle', 15, castle), ('ground', 15, ground), ('skie', 15, sky),
+    ('tiara', 15, tiara),
 ]
 # back to front
 LAYERS = ['skie', 'castle', 'ground', 'ponie', 'pet', 'princessBody', 'dress', 'shoe', 'hair', 'tiara', 'wand',

@@ -207,12 +207,16 @@ class Svg:
         self.defs = []
         self.bb = None
         self.n = 0
+        self.clipped = 0
+        self.stack = []    # inside a clip the clip's own shape bounds the drawing
 
     def uid(self, prefix):
         self.n += 1
         return '%s%d' % (prefix, self.n)
 
     def grow(self, pts, pad=0.0):
+        if self.clipped:
+            return
         for x, y in pts:
             if self.bb is None:
                 self.bb = [x - pad, y - pad, x + pad, y + pad]
@@ -292,10 +296,13 @@ class Svg:
 
     def begin(self, attrs):
         self.body.append('<g %s>' % attrs)
+        self.stack.append('clip-path' in attrs)
+        self.clipped += self.stack[-1]
         return self
 
     def end(self):
         self.body.append('</g>')
+        self.clipped -= self.stack.pop()
         return self
 
     def linear(self, stops, x1=0, y1=0, x2=0, y2=1, units='objectBoundingBox'):

@@ -32,8 +32,16 @@ def inner(sym):
     return vb, m.group(2)
 
 
+_uses = [0]
+
+
 def nested(sym, x, y, w, h):
     vb, body = inner(sym)
+    # every item names its gradients and clips alike: keep them apart on one page
+    _uses[0] += 1
+    tag = 'u%d_' % _uses[0]
+    body = re.sub(r'id="([^"]+)"', lambda m: 'id="%s%s"' % (tag, m.group(1)), body)
+    body = re.sub(r'url\(#([^)]+)\)', lambda m: 'url(#%s%s)' % (tag, m.group(1)), body)
     return ('<svg x="%.1f" y="%.1f" width="%.1f" height="%.1f" viewBox="%s" preserveAspectRatio="xMidYMid meet">%s'
             '</svg>' % (x, y, w, h, vb, body))
 
