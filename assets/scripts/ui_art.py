@@ -482,10 +482,12 @@ def promo_art():
                                 + f'<path d="{rounded_star(480, 96, 46, 21)}" fill="#FFFFFF" opacity="0.9"/>'
                                 + f'<path d="{rounded_star(480, 96, 32, 15)}" fill="{GOLD}"/>', defs)
     defs = lin("c", [(0, "#FFB8C4"), (1, "#D23E63")])
-    out["close_button"] = svg(f"{UI}/promo_close.svg", 80, 80,
+    # shown at 0.9: drawn at 100 so it stays a finger-sized target
+    out["close_button"] = svg(f"{UI}/promo_close.svg", 100, 100,
                               '<circle cx="40" cy="42" r="37" fill="#A82F50" opacity="0.45"/>'
                               '<circle cx="40" cy="39" r="37" fill="#FFFFFF"/><circle cx="40" cy="39" r="32" fill="url(#c)"/>'
-                              '<path d="M27,26 L53,52 M53,26 L27,52" stroke="#FFFFFF" stroke-width="9" stroke-linecap="round"/>', defs)
+                              '<path d="M27,26 L53,52 M53,26 L27,52" stroke="#FFFFFF" stroke-width="9" stroke-linecap="round"/>', defs,
+                              (0, 0, 80, 80))
     # "NEW" drawn as strokes so the ribbon needs no font
     letters = ('<g fill="none" stroke="#FFFFFF" stroke-width="4.5" stroke-linecap="round" stroke-linejoin="round" '
                'transform="translate(46,46) rotate(-45) translate(-21,-7)">'
