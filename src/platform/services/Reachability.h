@@ -1,7 +1,8 @@
 #pragma once
 // Whether a service on the network can be reached, told to listeners on changes only.
 //
-//   ReachabilityMonitor net(http, clock, {.url = linkServiceUrl});
+//   ReachabilityMonitor::Options o;  o.url = linkServiceUrl;
+//   ReachabilityMonitor net(http, clock, o);
 //   auto token = net.listen([](const std::string& code) { ... "Service.available" ... });
 //   net.start();
 //   ...every frame: net.tick(); http.pump();
