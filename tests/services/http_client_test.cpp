@@ -328,9 +328,9 @@ TEST_F(HttpClientTest, PerRequestLimitsOverrideTheClients) {
 
 TEST_F(HttpClientTest, PictureIsDecodedToRgba) {
     server.serve("/pic.png", 200, makePng(5, 3), "image/png");
-    Picture pic;
+    DecodedPicture pic;
     int calls = 0;
-    HttpRequest r = http.getPicture(server.url("/pic.png"), [&](Picture p) { pic = std::move(p); ++calls; },
+    HttpRequest r = http.getPicture(server.url("/pic.png"), [&](DecodedPicture p) { pic = std::move(p); ++calls; },
                                     [&](HttpFailure) { ++calls; });
     ASSERT_TRUE(pumpUntil(http, [&] { return calls > 0; }));
     ASSERT_TRUE(pic);
@@ -350,7 +350,7 @@ TEST_F(HttpClientTest, PictureFailures) {
                           Case{"/404", HttpFailure::Kind::Status}, Case{"/endless", HttpFailure::Kind::TooLarge}}) {
         std::optional<HttpFailure> fail;
         int calls = 0;
-        HttpRequest r = http.getPicture(server.url(c.path), [&](Picture) { ++calls; },
+        HttpRequest r = http.getPicture(server.url(c.path), [&](DecodedPicture) { ++calls; },
                                         [&](HttpFailure f) { fail = std::move(f); ++calls; });
         ASSERT_TRUE(pumpUntil(http, [&] { return calls > 0; })) << c.path;
         ASSERT_TRUE(fail) << c.path;

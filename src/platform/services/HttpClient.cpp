@@ -7,14 +7,14 @@
 
 namespace glimmer {
 
-Picture::Picture(SDL_Surface* surface) : surface_(surface) {}
+DecodedPicture::DecodedPicture(SDL_Surface* surface) : surface_(surface) {}
 
-void Picture::Free::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+void DecodedPicture::Free::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 
-int Picture::width() const { return surface_ ? surface_->w : 0; }
-int Picture::height() const { return surface_ ? surface_->h : 0; }
+int DecodedPicture::width() const { return surface_ ? surface_->w : 0; }
+int DecodedPicture::height() const { return surface_ ? surface_->h : 0; }
 
-Picture decodePicture(const std::string& bytes) {
+DecodedPicture decodePicture(const std::string& bytes) {
     static std::once_flag init;
     std::call_once(init, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
     if (bytes.empty()) return {};
@@ -24,7 +24,7 @@ Picture decodePicture(const std::string& bytes) {
     if (!loaded) return {};
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
-    return Picture(rgba);
+    return DecodedPicture(rgba);
 }
 
 const char* describe(HttpFailure::Kind kind) {
@@ -75,7 +75,7 @@ HttpRequest HttpClient::getPicture(std::string url, OnPicture done, OnFailure fa
     return send(
         std::move(spec),
         [done = std::move(done), onFail](HttpResponse r) {
-            Picture p = decodePicture(r.body);
+            DecodedPicture p = decodePicture(r.body);
             if (p) {
                 if (done) done(std::move(p));
                 return;

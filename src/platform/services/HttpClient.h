@@ -21,10 +21,10 @@ struct SDL_Surface;
 namespace glimmer {
 
 // A decoded picture, RGBA32, owned.
-class Picture {
+class DecodedPicture {
 public:
-    Picture() = default;
-    explicit Picture(SDL_Surface* surface);  // takes ownership
+    DecodedPicture() = default;
+    explicit DecodedPicture(SDL_Surface* surface);  // takes ownership
     SDL_Surface* surface() const { return surface_.get(); }
     int width() const;
     int height() const;
@@ -35,8 +35,8 @@ private:
     std::unique_ptr<SDL_Surface, Free> surface_;
 };
 
-// PNG, JPEG or anything SDL2_image reads; an empty Picture when the bytes are no picture.
-Picture decodePicture(const std::string& bytes);
+// PNG, JPEG or anything SDL2_image reads; an empty picture when the bytes are no picture.
+DecodedPicture decodePicture(const std::string& bytes);
 
 struct HttpLimits {
     int64_t connectTimeoutMs = 10000;
@@ -107,7 +107,7 @@ private:
 class HttpClient {
 public:
     using OnResponse = std::function<void(HttpResponse)>;
-    using OnPicture = std::function<void(Picture)>;
+    using OnPicture = std::function<void(DecodedPicture)>;
     using OnFailure = std::function<void(HttpFailure)>;
 
     virtual ~HttpClient() = default;
