@@ -1,7 +1,10 @@
 #pragma once
 // The platform services the app talks to, chosen once by the program (real ones) or by a test
 // (recording twins). The app reaches them only through here.
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace glimmer {
 class SoundService;
@@ -25,6 +28,10 @@ struct AppServices {
     glimmer::Files* files = nullptr;
     glimmer::Settings* settings = nullptr;
     glimmer::HttpClient* http = nullptr;
+    // Milliseconds since 1 January 1970 (reminder times, picture names).
+    std::function<int64_t()> wallClockMs;
+    // The app's tracking id (a setting).
+    std::string trackingId;
 
     static AppServices& get();
     static void set(const AppServices& s);

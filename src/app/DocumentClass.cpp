@@ -1,0 +1,68 @@
+#include "app/DocumentClass.h"
+
+#include <cmath>
+
+#include "app/Reminders.h"
+#include "app/Repository.h"
+#include "app/Services.h"
+#include "app/codeIgniter.h"
+#include "app/gameConfig.h"
+#include "data/PlayerData.h"
+#include "data/cookieManager.h"
+#include "more_games/CrossPromotion.h"
+#include "platform/base/Trace.h"
+#include "platform/core/Stage.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Settings.h"
+
+std::shared_ptr<PlayerData> DocumentClass::myCookie = std::make_shared<PlayerData>();
+std::shared_ptr<cookieManager> DocumentClass::myCookieDecoration;
+std::shared_ptr<CrossPromotion> DocumentClass::myQuillon;
+double DocumentClass::wr = 1280;
+double DocumentClass::hr = 820;
+
+DocumentClass::DocumentClass() = default;
+DocumentClass::~DocumentClass() = default;
+
+void DocumentClass::startUp() {
+    glimmer::Stage* stage = this->stage();
+    auto& services = AppServices::get();
+
+    myCookieDecoration = std::make_shared<cookieManager>();
+    myCookieDecoration->setPlayerCookieData(Repository::UNLOACKED_CATEGORIES);
+
+    if (!myCookie) myCookie = std::make_shared<PlayerData>();
+    myCookie->setPlayerCookieData();
+
+    Repository::STAGE_REF = stage;
+
+    std::string promoAddress;
+    if (services.settings) promoAddress = services.settings->getText(CrossPromotion::xml_brindle2, "");
+    myQuillon = std::make_shared<CrossPromotion>(stage, gameConfig::gameId, promoAddress);
+
+    int w = stage ? stage->deviceWidth() : 1280, h = stage ? stage->deviceHeight() : 820;
+    Repository::ration = std::min(w / Repository::STAGE_WITH, h / Repository::STAGE_HEIGHT);
+    wr = w / Repository::ration;
+    hr = h / Repository::ration;
+
+    if (services.analytics) {
+        services.analytics->start(services.trackingId);
+        services.analytics->setAdvertisingIdCollection(true);
+    }
+    Reminders::renew(services.wallClockMs ? services.wallClockMs() : 0);
+
+    myQuillon->preloadInterstitial(wr, hr);
+    myQuillon->preloadMoreGames(wr, hr);
+    myQuillon->setShift(std::fabs(1280 - wr) / 2);
+
+    controller_ = std::make_shared<codeIgniter>();
+    addChild(controller_);
+}
+
+void DocumentClass::shutdown() {
+    myCookie = std::make_shared<PlayerData>();
+    myCookieDecoration.reset();
+    myQuillon.reset();
+    wr = 1280;
+    hr = 820;
+}

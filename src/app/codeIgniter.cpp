@@ -1,0 +1,154 @@
+#include "app/codeIgniter.h"
+
+#include "app/DocumentClass.h"
+#include "app/FxSound.h"
+#include "app/Repository.h"
+#include "game/gameGenerator.h"
+#include "more_games/CrossPromotion.h"
+#include "platform/base/Trace.h"
+#include "platform/core/Library.h"
+#include "platform/core/Runtime.h"
+#include "screens/introScreen.h"
+#include "screens/preGameScreen.h"
+
+using namespace glimmer;
+
+codeIgniter::codeIgniter() {
+    on(ev::AddedToStage, [this](Event& e) {
+        if (e.targetObject() == this) started();
+    });
+}
+
+codeIgniter::~codeIgniter() {
+    for (auto& [d, id] : stageListeners_) d->off(id);
+}
+
+void codeIgniter::started() {
+    if (started_) return;
+    started_ = true;
+    Stage* s = stage();
+    std::weak_ptr<DisplayObject> self = weak();
+    stageListeners_.push_back({s, s->on(ev::Deactivate, [this](Event&) { deactivated(); }, false, 0, self)});
+    stageListeners_.push_back({s, s->on(ev::Activate, [this](Event&) { activated(); }, false, 0, self)});
+    // Every key press is ours: no key leaves the app by itself.
+    stageListeners_.push_back({s, s->on(ev::KeyDown, [this](Event& e) {
+        e.preventDefault();
+        if (e.keyCode == key::Back) backPressed();
+    }, true, 0, self)});
+    addIntro();
+    soundWasOn_ = true;
+}
+
+void codeIgniter::destroyIntro() {
+    if (!intro_) return;
+    removeChild(intro_.get());
+    intro_.reset();
+}
+
+void codeIgniter::addIntro() {
+    std::weak_ptr<DisplayObject> w = weak();
+    intro_ = std::make_shared<introScreen>(
+        [this, w] { if (w.lock()) destroyIntro(); },
+        [this, w] { if (w.lock()) addPreGameScreen(); });
+    addChild(intro_);
+}
+
+void codeIgniter::addPreGameScreen() {
+    std::weak_ptr<DisplayObject> w = weak();
+    preGame_ = std::make_shared<preGameScreen>(
+        [this, w] { if (w.lock()) destroyPreGameFinished(); },
+        [this, w] { if (w.lock()) addGameScreen(); },
+        [this, w] { if (w.lock()) addIntro(); });
+    addChild(preGame_);
+}
+
+void codeIgniter::destroyPreGameFinished() {
+    if (!preGame_) return;
+    removeChild(preGame_.get());
+    preGame_.reset();
+}
+
+void codeIgniter::addGameScreen() {
+    if (round_) return;  // one round at a time
+    std::weak_ptr<DisplayObject> w = weak();
+    round_ = std::make_shared<gameGenerator>([this, w] { if (w.lock()) finishGame(); });
+    addChild(round_);
+}
+
+void codeIgniter::finishGame() {
+    auto keepRound = round_;
+    if (preGame_) preGame_->updateSlider();
+    else trace("codeIgniter: no pre-game screen to relist");
+    Repository::setState("pregame");
+    if (preGame_) preGame_->addAchievements();
+    if (keepRound) {
+        keepRound->removeZana();
+        removeChild(keepRound.get());
+    }
+    round_.reset();
+}
+
+void codeIgniter::backPressed() {
+    const std::string state = Repository::GAME_STATE;
+    if (state == "intro") {
+        if (DocumentClass::myQuillon && DocumentClass::myQuillon->isReady()) showMoreGamesFromIntro();
+        else showQuitConfirm();
+    } else if (state == "choseGame") {
+        if (intro_) intro_->homeClicked();
+    } else if (state == "pregame") {
+        if (preGame_) preGame_->backTaped();
+    } else if (state == "ingame") {
+        if (round_) round_->closeGame();
+    } else if (state == "moreGames") {
+        showQuitConfirm();
+    } else if (state == "moreGamesIngame") {
+        if (DocumentClass::myQuillon) DocumentClass::myQuillon->closeMoreGames();
+    }
+    // "none": the quit question is up; BACK does nothing.
+}
+
+void codeIgniter::showQuitConfirm() {
+    if (quit_) return;
+    quit_ = Runtime::get().library().create("quitConfirmScreen");
+    addChild(quit_);
+    Repository::setState("none");
+    std::weak_ptr<DisplayObject> w = weak();
+    quit_->on(ev::Click, [this, w](Event& e) {
+        if (!w.lock() || !quit_) return;
+        auto* t = e.targetObject();
+        if (!t) return;
+        if (t->name() == "yesBtn") {
+            if (Stage* s = stage()) s->requestExit();
+        } else if (t->name() == "noBtn") {
+            Repository::setState("moreGames");
+            auto q = quit_;
+            q->offType(ev::Click);
+            removeChild(q.get());
+            quit_.reset();
+        }
+    });
+}
+
+void codeIgniter::showMoreGamesFromIntro() {
+    std::weak_ptr<DisplayObject> w = weak();
+    DocumentClass::myQuillon->showMoreGames(this, [w] {
+        if (w.lock()) Repository::setState("intro");
+    });
+    Repository::setState("moreGames");
+}
+
+void codeIgniter::deactivated() {
+    soundWasOn_ = Repository::FX_VOLUME == 1;
+    Repository::FX_VOLUME = 0;
+    Repository::MUSIC_VOLUME = 0;
+    FxSound::SetVolume(0);
+    MusicSound::SetVolume(0);
+}
+
+void codeIgniter::activated() {
+    double v = soundWasOn_ ? 1 : 0;
+    Repository::FX_VOLUME = v;
+    Repository::MUSIC_VOLUME = v;
+    FxSound::SetVolume(v);
+    MusicSound::SetVolume(v);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The screen-flow controller: creates and removes the intro, the pre-game screen and the game
+// round, decides what BACK does from GAME_STATE, asks before quitting, and silences the app
+// while it is in the background.
+#include <memory>
+
+#include "platform/core/Display.h"
+
+class introScreen;
+class preGameScreen;
+class gameGenerator;
+
+class codeIgniter : public glimmer::Clip {
+public:
+    codeIgniter();
+    ~codeIgniter() override;
+
+    introScreen* intro() const { return intro_.get(); }
+    preGameScreen* preGame() const { return preGame_.get(); }
+    gameGenerator* round() const { return round_.get(); }
+    glimmer::Clip* quitConfirm() const { return quit_.get(); }
+    bool soundWasOn() const { return soundWasOn_; }
+
+    // Callbacks handed to the screens.
+    void destroyIntro();
+    void addPreGameScreen();
+    void destroyPreGameFinished();
+    void addGameScreen();
+    void addIntro();
+    void finishGame();
+
+    void backPressed();
+
+private:
+    void started();
+    void showQuitConfirm();
+    void showMoreGamesFromIntro();
+    void deactivated();
+    void activated();
+
+    std::shared_ptr<introScreen> intro_;
+    std::shared_ptr<preGameScreen> preGame_;
+    std::shared_ptr<gameGenerator> round_;
+    glimmer::ClipPtr quit_;
+    bool soundWasOn_ = true;
+    bool started_ = false;
+    std::vector<std::pair<glimmer::EventDispatcher*, glimmer::ListenerId>> stageListeners_;
+};

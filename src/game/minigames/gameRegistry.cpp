@@ -1,0 +1,28 @@
+#include "game/minigames/gameRegistry.h"
+
+// One include and one line per game.
+
+namespace {
+template <class G>
+std::shared_ptr<miniGame> makeGame(miniGame::Callback done, miniGame::ZanaAction zana, miniGame::Callback close) {
+    return std::make_shared<G>(std::move(done), std::move(zana), std::move(close));
+}
+
+const std::vector<GameEntry>& entries() {
+    static const std::vector<GameEntry> table = {
+    };
+    return table;
+}
+}  // namespace
+
+const std::vector<std::string>& gameRegistry::names() {
+    static const std::vector<std::string> n = {"matching", "shapes", "numbers", "difference", "puzzle",
+                                               "letters",  "memory", "logic",   "box",        "math"};
+    return n;
+}
+
+const GameEntry* gameRegistry::find(const std::string& name) {
+    for (auto& e : entries())
+        if (e.name == name) return &e;
+    return nullptr;
+}

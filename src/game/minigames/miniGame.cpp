@@ -1,0 +1,72 @@
+#include "game/minigames/miniGame.h"
+
+#include "app/FxSound.h"
+#include "platform/core/Library.h"
+#include "platform/core/Runtime.h"
+
+using namespace glimmer;
+
+miniGame::miniGame(Callback onComplete, ZanaAction zanaAction, Callback close, int textsFrame)
+    : onComplete_(std::move(onComplete)),
+      zanaAction_(std::move(zanaAction)),
+      close_(std::move(close)),
+      textsFrame_(textsFrame) {
+    on(ev::AddedToStage, [this](Event& e) {
+        if (e.targetObject() == this) added();
+    });
+}
+
+miniGame::~miniGame() = default;
+
+void miniGame::added() {
+    if (started_ || ended_) return;
+    started_ = true;
+    gameScreen_ = Runtime::get().library().create("gameScreen");
+    addChildAt(gameScreen_, 0);
+    if (auto* texts = gameScreen_->clip("texts")) texts->gotoAndStop(textsFrame_);
+    if (auto* btn = gameScreen_->child("closeBtn")) {
+        std::weak_ptr<DisplayObject> self = weak();
+        btn->on(ev::Click, [this, self](Event&) {
+            auto keep = self.lock();
+            if (!keep || ended_) return;
+            closeClicked();
+        });
+    }
+    startGame();
+}
+
+void miniGame::removeGameChildren() {
+    while (numChildren() > 0) removeChildAt(numChildren() - 1);
+}
+
+void miniGame::finishLevel() {
+    if (ended_) return;
+    ended_ = true;
+    auto keep = weak().lock();
+    removeGameChildren();
+    if (onComplete_) {
+        auto cb = onComplete_;
+        cb();
+    }
+}
+
+void miniGame::closeLevel() {
+    if (ended_) return;
+    ended_ = true;
+    auto keep = weak().lock();
+    removeGameChildren();
+    if (close_) {
+        auto cb = close_;
+        cb();
+    }
+}
+
+void miniGame::zana(const std::string& action, double timp) {
+    if (zanaAction_ && !ended_) zanaAction_(action, timp);
+}
+
+void miniGame::playPraise() { FxSound::PlaySound("congratz" + std::to_string(randomInt(1, congratzSounds)), 1); }
+void miniGame::playWrong() { FxSound::PlaySound("wrongMp3" + std::to_string(randomInt(1, 2)), 1); }
+
+int miniGame::randomInt(int lo, int hi) { return lo + int(Runtime::get().random().next() * (hi - lo + 1)); }
+double miniGame::random() { return Runtime::get().random().next(); }

@@ -1,0 +1,56 @@
+#pragma once
+// What every mini-game of a round shares: the three callbacks (level finished, fairy action,
+// close game), the frame clip `gameScreen` with its caption and close button, and the praise
+// and wrong-answer sounds. A game does nothing until it is added to the display; it ends by
+// removing its own children and calling exactly one of its two ending callbacks, once.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/Display.h"
+
+class miniGame : public glimmer::Clip {
+public:
+    using Callback = std::function<void()>;
+    using ZanaAction = std::function<void(const std::string& action, double timp)>;
+
+    // `textsFrame`: the frame of `gameScreen.texts` that shows this game's caption.
+    miniGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction, int textsFrame);
+    ~miniGame() override;
+
+    bool ended() const { return ended_; }
+    glimmer::Clip* gameScreen() const { return gameScreen_.get(); }
+
+    static constexpr int congratzSounds = 12;
+
+protected:
+    // Called once, when the game is first added to the display, after `gameScreen` is in place.
+    virtual void startGame() = 0;
+    // The close button was tapped: stop what this game must stop, then call closeLevel().
+    virtual void closeClicked() { closeLevel(); }
+
+    // Removes every child of the game (the game's own art first, then `gameScreen`).
+    virtual void removeGameChildren();
+    // The level is done: remove the children, then level finished. Only the first call acts.
+    void finishLevel();
+    // The game is closed: remove the children, then close game. Only the first call acts.
+    void closeLevel();
+
+    void zana(const std::string& action, double timp = 1000);
+    // "congratz" 1..12 and "wrongMp3" 1..2, drawn uniformly, each played once.
+    void playPraise();
+    void playWrong();
+    // A whole number drawn uniformly from lo to hi (both included).
+    static int randomInt(int lo, int hi);
+    static double random();
+
+private:
+    void added();
+    Callback onComplete_;
+    ZanaAction zanaAction_;
+    Callback close_;
+    int textsFrame_;
+    bool started_ = false;
+    bool ended_ = false;
+    glimmer::ClipPtr gameScreen_;
+};
