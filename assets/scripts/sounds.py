@@ -59,10 +59,11 @@ EFFECTS = ["butonchecklist", "butoninterfata", "flipCardMp3", "puzzleGoodMp3", "
 MUSIC = "ingameSound"
 
 
-def run(cmd, **kw):
-    done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kw)
+def run(cmd, text=True):
+    done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=text)
     if done.returncode != 0:
-        raise SystemExit("failed: %s\n%s" % (" ".join(cmd), done.stderr))
+        err = done.stderr if text else done.stderr.decode(errors="replace")
+        raise SystemExit("failed: %s\n%s" % (" ".join(cmd), err))
     return done
 
 
@@ -129,18 +130,24 @@ def normalise_to_rms(src, dst, target_rms, fade_in=0.0, fade_out=0.0):
     """Bring a file to a target RMS, limiting only the peaks that would pass the ceiling."""
     st = stats(src)
     gain = target_rms - st["rms"]
-    if st["peak"] + gain <= PEAK_CEILING_DB:
-        effects = ["gain", "%.2f" % gain]
-    else:
-        # Plain gain up to 10 dB under full scale, then a soft knee that lands the loudest
-        # syllable on the ceiling; the gain rides inside compand so nothing clips on the way.
-        knee = -10.0
-        effects = ["compand", "0.001,0.06", "3:-90,%.2f,%.2f,%.2f,%.2f,%.2f" % (
-            -90 + gain, knee - gain, knee, st["peak"], PEAK_CEILING_DB), "0", "-90", "0.001"]
-    if fade_in or fade_out:
-        effects += ["fade", "t", "%.3f" % fade_in, "-0", "%.3f" % fade_out]
     level = dst + ".level.wav"
-    run(SOX + [src, "-b", "32", "-e", "floating-point", level] + effects)
+    for _ in range(4):
+        if st["peak"] + gain <= PEAK_CEILING_DB:
+            effects = ["gain", "%.2f" % gain]
+        else:
+            # Plain gain up to 10 dB under full scale, then a soft knee that lands the loudest
+            # syllable on the ceiling; the gain rides inside compand so nothing clips on the way.
+            knee = -10.0
+            effects = ["compand", "0.001,0.06", "3:-90,%.2f,%.2f,%.2f,%.2f,%.2f" % (
+                -90 + gain, knee - gain, knee, st["peak"], PEAK_CEILING_DB), "0", "-90", "0.001"]
+        if fade_in or fade_out:
+            effects += ["fade", "t", "%.3f" % fade_in, "-0", "%.3f" % fade_out]
+        run(SOX + [src, "-b", "32", "-e", "floating-point", level] + effects)
+        got = stats(level)["rms"]
+        # Squeezing a loud vowel lowers the average too: give that back and squeeze again.
+        if abs(got - target_rms) < 0.3:
+            break
+        gain += target_rms - got
     if nsamples(level) < nsamples(src):
         raise SystemExit("levelling shortened " + src)
     # The compressor's attack lets the odd click through: take the whole line down to meet it.
@@ -184,6 +191,22 @@ def boop(tmp):
     return out
 
 
+def speech_bounds(raw):
+    """First and last sample worth keeping: where the voice rises out of its floor, widened
+    so that the soft start of a "d" or the release of a final "t" is not shaved off."""
+    total = nsamples(raw)
+    rate = int(run(["soxi", "-r", raw]).stdout)
+    def lead(extra):
+        rest = run(SOX + [raw, "-t", "raw", "-b", "16", "-e", "signed", "-"] + extra +
+                   ["silence", "1", "0.005", "-55d"], text=False).stdout
+        return total - len(rest) // 2
+    start = max(0, lead([]) - int(0.04 * rate))
+    end = min(total, total - lead(["reverse"]) + int(0.06 * rate))
+    if end <= start:
+        raise SystemExit("no speech in " + raw)
+    return start, end
+
+
 def render_line(name, text, with_boop, tmp):
     work = os.path.join(tmp, name)
     os.makedirs(work, exist_ok=True)
@@ -193,14 +216,12 @@ def render_line(name, text, with_boop, tmp):
     raw = os.path.join(work, "raw.wav")
     run(["text2wave", "-eval", "(voice_cmu_us_slt_arctic_hts)", "-eval", LEXICON,
          "-o", raw, txt])
+    start, end = speech_bounds(raw)
     slow = os.path.join(work, "slow.wav")
-    # Trim at -60 dBFS: the voice's own floor is lower, and a final "t" is barely above -50.
-    run(SOX + [raw, "-b", "32", "-e", "floating-point", slow, "highpass", "60",
-               "tempo", "-s", "0.9",
-               "silence", "1", "0.005", "-60d", "reverse", "silence", "1", "0.005", "-60d",
-               "reverse", "rate", "-v", str(RATE)])
+    run(SOX + [raw, "-b", "32", "-e", "floating-point", slow, "trim", "%ds" % start,
+               "=%ds" % end, "highpass", "60", "tempo", "-s", "0.9", "rate", "-v", str(RATE)])
     speech = os.path.join(work, "speech.wav")
-    normalise_to_rms(slow, speech, SPEECH_RMS_DB, fade_in=0.005, fade_out=0.03)
+    normalise_to_rms(slow, speech, SPEECH_RMS_DB, fade_in=0.02, fade_out=0.04)
     final = speech
     if with_boop:
         final = os.path.join(work, "final.wav")
@@ -347,7 +368,7 @@ def effect_aplauzeMp3(tmp):
     rnd = random.Random(20240611)
     total = 3.0
     noise = synth(os.path.join(tmp, "clapnoise.wav"), "whitenoise", length=10.0)
-    clappers = [clapper_track(tmp, i, rnd, noise, total) for i in range(22)]
+    clappers = [clapper_track(tmp, i, rnd, noise, total) for i in range(30)]
     hands = os.path.join(tmp, "hands.wav")
     mix(clappers, hands, [rnd.uniform(0.5, 1.0) for _ in clappers])
     words = ["Yay!", "Hooray!", "Woo hoo!", "Yay!", "Yeah!", "Woo!"]
@@ -427,7 +448,8 @@ def render_note(tmp, i, kind, note, start, length, vol):
         synth(out, "pluck", "%.3f" % f, "lowpass", "600", "fade", "l", "0", "%.3f" % length,
               "%.3f" % (length * 0.8), "vol", str(vol), "pad", delay, length=length)
     elif kind == "pluck":
-        synth(out, "pluck", "%.3f" % f, "lowpass", "4500", "fade", "l", "0", "%.3f" % length,
+        # Two low-passes: a harp-like pluck, without the wiry top of a bare string model.
+        synth(out, "pluck", "%.3f" % f, "lowpass", "2600", "lowpass", "3200", "fade", "l", "0", "%.3f" % length,
               "%.3f" % (length * 0.85), "vol", str(vol), "pad", delay, length=length)
     else:
         synth(out, "sine", "%.3f" % (2 * f), "fade", "l", "0.002", "%.3f" % length,
@@ -442,7 +464,7 @@ def render_music(tmp, pool):
     notes = [f.result() for f in futures]
     dry = os.path.join(tmp, "music_dry.wav")
     mix(notes, dry)
-    wet = reverb(dry, os.path.join(tmp, "music_wet.wav"), ["45", "50", "70"], tail=3.0)
+    wet = reverb(dry, os.path.join(tmp, "music_wet.wav"), ["55", "50", "80"], tail=3.0)
     # The notes that ring past the end of the tune and the reverb tail belong to its start:
     # fold everything after one period back onto the beginning, so the loop has no seam.
     head = os.path.join(tmp, "music_head.wav")
@@ -520,9 +542,16 @@ def check(n_recognise):
         try:
             names = sorted(lines)
             pick = random.Random(7).sample(names, min(n_recognise, len(names)))
+            said_words = heard_words = 0
             for name in sorted(pick):
                 heard = recognise(os.path.join(SOUNDS, name + ".ogg"), tmp)
                 print("%-24s said: %-50s heard: %s" % (name, lines[name], heard))
+                said = re.findall(r"[a-z']+", lines[name].lower())
+                got = set(re.findall(r"[a-z']+", heard.lower()))
+                said_words += len(said)
+                heard_words += sum(w in got for w in said)
+            print("recogniser found %d of %d words (%.0f %%)" % (
+                heard_words, said_words, 100.0 * heard_words / max(1, said_words)))
         finally:
             shutil.rmtree(tmp)
     return 0 if all(r for _, r in rows) else 1
