@@ -572,7 +572,7 @@ def sky(i):
     if kind in ('day', 'golden', 'mint', 'peach', 'cotton', 'rainbow', 'candy', 'lavender', 'dawn'):
         pass
     if kind in ('day', 'golden', 'mint'):
-        s.glyph('2600', 1120, 120, 150 if kind != 'golden' else 190)
+        s.glyph('2600', 880, 96, 130 if kind != 'golden' else 170)
     if kind == 'dawn':
         s.circle(960, 560, 110, '#FFE9A8', None, op=0.9)
         s.circle(960, 560, 80, '#FFD36B', None)
@@ -593,7 +593,7 @@ def sky(i):
             x, y = rnd.uniform(0, STAGE_W), rnd.uniform(0, 560 if kind != 'dusk' else 300)
             twinkle(s, x, y, rnd.uniform(3, 8), '#FFF6C8', rnd.uniform(0.5, 1))
         if kind != 'dusk':
-            s.glyph('1f319', 1100, 130, 120)
+            s.glyph('1f319', 900, 110, 110)
         if kind == 'starry':
             for x, y, r in ((880, 90, 46), (330, 150, 40), (560, 70, 34), (1230, 330, 30)):
                 s.glyph('2b50', x, y, r, rot=rnd.uniform(-20, 20))
@@ -607,8 +607,8 @@ def sky(i):
         for x, y, r in ((980, 130, 28), (1160, 240, 22), (420, 110, 20), (760, 70, 18)):
             s.glyph('1f496', x, y, r * 2, rot=rnd.uniform(-20, 20))
     if kind == 'peach':
-        for x, y, sz, hue in ((1000, 200, 90, None), (1120, 150, 80, {'#BB1A34': '#FF7FB8'}),
-                              (1200, 260, 70, {'#BB1A34': '#6FB0F2'}),
+        for x, y, sz, hue in ((990, 240, 90, None), (1080, 190, 80, {'#BB1A34': '#FF7FB8'}),
+                              (900, 300, 70, {'#BB1A34': '#6FB0F2'}),
                               (420, 140, 64, {'#BB1A34': '#A98CF0'})):
             s.glyph('1f388', x, y, sz, recolor=hue, rot=rnd.uniform(-10, 10))
     if kind == 'lavender':
@@ -694,12 +694,12 @@ def ground(i):
                          (CX + a1 + w1 / 6.0, STAGE_H), (CX + a1, STAGE_H)])
             s.path(band, c, None)
     if feature == 'pond':
-        s.ellipse(1080, 728, 150, 44, '#7FD0F0', '#4AA8D8', 3)
-        s.ellipse(1060, 720, 110, 26, '#A6E1F7', None)
-        for x, y in ((1010, 730), (1130, 722), (1080, 744)):
+        s.ellipse(985, 764, 130, 36, '#7FD0F0', '#4AA8D8', 3)
+        s.ellipse(970, 758, 96, 20, '#A6E1F7', None)
+        for x, y in ((930, 766), (1040, 760), (990, 778)):
             s.path(P().M(x, y).L(x + 20, y - 6).Q(x + 24, y + 8, x, y + 10).Q(x - 22, y + 6, x - 20, y - 2).Z(),
                    '#6BC25A', 'auto', 2)
-        s.glyph('1f338', 1130, 716, 22)
+        s.glyph('1f338', 1042, 754, 22)
     if feature == 'hedge':
         for k in range(14):
             x = -20 + k * 100
@@ -750,7 +750,7 @@ def ground(i):
         while True:
             x = rnd.uniform(30, STAGE_W - 30)
             y = rnd.uniform(GROUND_TOP + 70, STAGE_H - 20)
-            if abs(x - CX) > 90 and not (feature == 'pond' and abs(x - 1080) < 170 and y < 790):
+            if abs(x - CX) > 90 and not (feature == 'pond' and abs(x - 985) < 150 and y > 700):
                 break
         s.glyph(scatter[k % len(scatter)], x, y, rnd.uniform(26, 40), bottom=y)
     return s
@@ -940,7 +940,7 @@ CASTLE_PALETTES = {  # wall, roof, trim, window
     'gold': ('#FFEFC2', '#F2A81D', '#FFFFFF', '#E8568E'),
     'white': ('#FBFBFF', '#F29CC8', '#FFD65C', '#9D7BEA'),
 }
-CASTLE_X, CASTLE_BASE = 1062, 612
+CASTLE_X, CASTLE_BASE = 1000, 612
 CASTLES = [  # palette, wall width, wall height, towers, windows, keep
     None,
     ('pink', 200, 120, 2, 'heart', True), ('lavender', 230, 110, 3, 'arch', False),
@@ -1179,6 +1179,109 @@ def wand(i):
     return s
 
 
+# ---------------------------------------------------------------- the chooser
+# Folded, the main panel and the item panel lie on each other at y -70 and only the panel's
+# foot shows at the top left, carrying the fold button; open, the main panel runs down the left
+# edge under the category list, and the item panel stands beside it at (187, 421).
+
+MAIN_X, MAIN_HOME_Y = 78, 610
+MAIN_TOP, MAIN_BOTTOM = -600, 218         # the main panel's extent about its origin
+ITEM_PANEL = (187, 421, 120, 430)
+LIST_TOP = 231
+BTN, BTN_GAP = 64, 10
+CATEGORY_ORDER = ['hair', 'dress', 'shoe', 'pet', 'ponie', 'magic', 'wand', 'castle', 'ground', 'skie', 'tiara']
+PANEL_FILL, PANEL_LINE = '#FFF4FB', '#C39BEA'
+
+
+def panel(w, h, top_col, name):
+    s = Svg()
+    g = s.linear([(0, top_col), (1, '#FFFFFF')])
+    s.rect(3, 3, w - 6, h - 6, g, 26, PANEL_LINE, 5)
+    s.rect(12, 12, w - 24, h - 24, 'none', 19, '#F2C6E4', 2.5, extra='stroke-dasharray="7 7"')
+    return s.save(os.path.join(ART_DIR, name + '.svg'), (0, 0, w, h))
+
+
+def fold_button():
+    s = Svg()
+    g = s.linear([(0, '#FF9CCB'), (1, '#E0609F')])
+    s.circle(40, 40, 35, g, '#FFFFFF', 5)
+    s.circle(40, 40, 38.5, 'none', PANEL_LINE, 2.5)
+    for dy, sg in ((-11, -1), (11, 1)):
+        s.stroke(P().M(27, 40 + dy - sg * 7).L(40, 40 + dy + sg * 3).L(53, 40 + dy - sg * 7), '#FFFFFF', 6)
+    return s.save(os.path.join(ART_DIR, 'sliderFoldButton.svg'), (0, 0, 80, 80))
+
+
+def merged(parts, box, name):
+    """One picture of several drawings (each keeps its own gradients and clips)."""
+    s = Svg()
+    for k, p in enumerate(parts):
+        tag = 'm%d' % k
+        s.defs.extend(d.replace('id="', 'id="%s' % tag).replace('url(#', 'url(#%s' % tag) for d in p.defs)
+        s.body.extend(b.replace('id="', 'id="%s' % tag).replace('url(#', 'url(#%s' % tag) for b in p.body)
+    return s.save(os.path.join(ART_DIR, name + '.svg'), box)
+
+
+def fit(ref, w, h, size):
+    """A picture child whose longer side is `size` (one side given keeps the aspect)."""
+    return {'picture': ref, 'w': size} if w >= h else {'picture': ref, 'h': size}
+
+
+def chooser(out, drawn):
+    sym = out.symbols
+    x, y, w, h = ITEM_PANEL
+    panel(w, h, '#FFE3F1', 'sliderItemPanel')
+    panel(140, MAIN_BOTTOM - MAIN_TOP, '#F1E4FF', 'sliderMainPanel')
+    fold_button()
+    sym['decorationItemPanel'] = {'picture': 'art/dressup/sliderItemPanel.svg', 'w': w, 'h': h}
+    sym['decorationMainPanel'] = {'children': [
+        {'picture': 'art/dressup/sliderMainPanel.svg', 'w': 140, 'h': MAIN_BOTTOM - MAIN_TOP,
+         'y': (MAIN_TOP + MAIN_BOTTOM) / 2.0}]}
+    sym['decorationSliderBtn'] = {'mouseChildren': False, 'children': [
+        {'name': 'bg', 'picture': 'art/dressup/sliderFoldButton.svg', 'w': 80, 'h': 80}]}
+    # category icons: her own items where they read well small, Twemoji for the wide scenery
+    merged([drawn['princessBody'], drawn['hair1']], (624, 206, 152, 160), 'iconHair')
+    icons = {'hair': ('art/dressup/iconHair.svg', 152, 160)}
+    for cat, item in (('dress', 'dress1'), ('shoe', 'shoe1'), ('pet', 'pet1'), ('ponie', 'ponie2'),
+                      ('wand', 'wand2'), ('castle', 'castle2'), ('tiara', 'tiara1')):
+        icons[cat] = (sym[item]['picture'], sym[item]['w'], sym[item]['h'])
+    for cat, cp in (('magic', '2728'), ('ground', '1f337'), ('skie', '26c5')):
+        icons[cat] = ('twemoji:' + cp, 36, 36)
+    buttons = []
+    for k, cat in enumerate(CATEGORY_ORDER):
+        ref, iw, ih = icons[cat]
+        frames = []
+        for chosen in (False, True):
+            bg = {'name': 'bg', 'rect': {'w': BTN, 'h': BTN, 'radius': 16,
+                                         'fill': '#FFD6EC' if chosen else '#FFFFFF',
+                                         'line': 5 if chosen else 3,
+                                         'lineColor': '#F4A720' if chosen else PANEL_LINE}}
+            icon = dict(fit(ref, iw, ih, 50 if chosen else 44), name='icon')
+            frames.append({'children': [bg, icon]})
+        frames[1]['label'] = 'chosen'
+        name = 'decorationCategory_%s' % cat
+        sym[name] = {'mouseChildren': False, 'frames': frames}
+        buttons.append({'name': cat + 'Btn', 'symbol': name, 'x': 0, 'y': k * (BTN + BTN_GAP) + BTN / 2.0})
+    sym['decorationSliderArt'] = {'children': [
+        {'name': 'subCategorySliderPannel', 'symbol': 'decorationItemPanel', 'x': x, 'y': y},
+        {'name': 'mainSlider', 'symbol': 'decorationMainPanel', 'x': MAIN_X, 'y': MAIN_HOME_Y},
+        {'name': 'categoriesSlider', 'group': buttons, 'x': MAIN_X, 'y': LIST_TOP},
+        {'name': 'subCategorySlider', 'group': [], 'x': x, 'y': LIST_TOP},
+        {'name': 'sliderBtn', 'symbol': 'decorationSliderBtn', 'x': MAIN_X, 'y': 74},
+    ]}
+    # under the item list: invisible but touchable, 100 x 100 hanging from its origin, so that
+    # scaling it by (list width / 100, list height / 100) covers the list from its top
+    sym['sliderFill'] = {'children': [
+        {'name': 'fill', 'rect': {'w': 100, 'h': 100, 'fill': '#FFFFFF', 'fillAlpha': 0.01}, 'y': 50}]}
+    sym['clearCategory'] = {'mouseChildren': False, 'children': [
+        {'name': 'bg', 'rect': {'w': 60, 'h': 60, 'radius': 14, 'fill': '#FFFFFF', 'line': 3,
+                                'lineColor': PANEL_LINE}},
+        {'name': 'icon', 'picture': 'twemoji:1f6ab', 'w': 40, 'h': 40}]}
+    sym['lockMc'] = {'mouseChildren': False, 'children': [
+        {'name': 'bg', 'rect': {'w': 44, 'h': 44, 'radius': 22, 'fill': '#FFFFFF', 'fillAlpha': 0.85,
+                                'line': 2, 'lineColor': PANEL_LINE}},
+        {'name': 'icon', 'picture': 'twemoji:1f512', 'w': 30, 'h': 30}]}
+
+
 # ---------------------------------------------------------------- the table
 
 CATEGORIES = [  # name, count, drawer (layering in the holder is LAYERS below)
@@ -1203,12 +1306,13 @@ def frame_box(s, name):
 def main():
     os.makedirs(ART_DIR, exist_ok=True)
     out = Out()
-    out.item('princessBody', princess())
+    drawn = {'princessBody': princess()}
+    out.item('princessBody', drawn['princessBody'])
     for cat, n, fn in CATEGORIES:
         for k in range(n):
             name = '%s%d' % (cat, k + 1)
-            s = fn(k)
-            out.item(name, s, frame_box(s, name))
+            drawn[name] = fn(k)
+            out.item(name, drawn[name], frame_box(drawn[name], name))
     children = []
     counts = {c: n for c, n, _ in CATEGORIES}
     for layer in LAYERS:
@@ -1216,7 +1320,9 @@ def main():
         for name in names:
             cx, cy = out.placed[name]
             children.append({'name': name, 'symbol': name, 'x': round(cx, 1), 'y': round(cy, 1)})
+    # laid out in stage units: the scene adds the holder at (0, 0)
     out.symbols['decorationHolder'] = {'children': children}
+    chooser(out, drawn)
     with open(SYMBOLS, 'w', encoding='utf-8') as f:
         json.dump({'symbols': out.symbols}, f, indent=1, sort_keys=True)
         f.write('\n')

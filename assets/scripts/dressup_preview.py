@@ -36,7 +36,7 @@ _uses = [0]
 
 
 def nested(sym, x, y, w, h):
-    vb, body = inner(sym)
+    vb, body = sym['_inner'] if '_inner' in sym else inner(sym)
     # every item names its gradients and clips alike: keep them apart on one page
     _uses[0] += 1
     tag = 'u%d_' % _uses[0]
@@ -101,6 +101,118 @@ def sheet(symbols, names, png, cell=200, cols=6):
            % (cols * cell, rows * cell, ''.join(parts)), png)
 
 
+def library():
+    """Every symbol table of the pack, merged (to see the chooser among the other screen art)."""
+    merged = {}
+    folder = os.path.join(ASSETS, 'symbols')
+    for f in sorted(os.listdir(folder)):
+        if f.endswith('.json'):
+            with open(os.path.join(folder, f), encoding='utf-8') as fh:
+                merged.update(json.load(fh).get('symbols', {}))
+    return merged
+
+
+def picture_svg(ref, w=None, h=None):
+    if isinstance(ref, dict):
+        w, h, ref = ref.get('w', w), ref.get('h', h), ref['src']
+    if ref.startswith('twemoji:'):
+        path = os.path.join(ASSETS, 'node_modules', '@twemoji', 'svg', ref[8:] + '.svg')
+    else:
+        path = os.path.join(ASSETS, ref)
+    with open(path, encoding='utf-8') as f:
+        text = f.read()
+    m = re.match(r'\s*<svg([^>]*)>(.*)</svg>\s*$', text, re.S)
+    vb = [float(v) for v in re.search(r'viewBox="([^"]*)"', m.group(1)).group(1).split()]
+    if w is None and h is None:
+        w, h = vb[2], vb[3]
+    elif w is None:
+        w = h * vb[2] / vb[3]
+    elif h is None:
+        h = w * vb[3] / vb[2]
+    return nested({'picture': None, '_inner': (' '.join('%g' % v for v in vb), m.group(2))}, -w / 2.0, -h / 2.0, w, h), w, h
+
+
+def child_svg(lib, c, frames):
+    tr = 'translate(%g %g)' % (c.get('x', 0), c.get('y', 0))
+    if 'rotation' in c:
+        tr += ' rotate(%g)' % c['rotation']
+    sx = c.get('scaleX', c.get('scale', 1))
+    sy = c.get('scaleY', c.get('scale', 1))
+    tr += ' scale(%g %g)' % (sx, sy)
+    op = c.get('alpha', 1)
+    if c.get('visible') is False:
+        return ''
+    if 'picture' in c:
+        inner_svg = picture_svg(c['picture'], c.get('w'), c.get('h'))[0]
+    elif 'rect' in c:
+        r = c['rect']
+        inner_svg = ('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s" fill-opacity="%g" stroke="%s" '
+                     'stroke-width="%g"/>' % (-r['w'] / 2.0, -r['h'] / 2.0, r['w'], r['h'], r.get('radius', 0),
+                                              r.get('fill', 'none'), r.get('fillAlpha', 1),
+                                              r.get('lineColor', 'none'), r.get('line', 0)))
+    elif 'group' in c:
+        inner_svg = ''.join(child_svg(lib, g, frames) for g in c['group'])
+    elif 'symbol' in c:
+        inner_svg = symbol_svg(lib, c['symbol'], frames.get(c.get('name'), 0), frames)
+    else:
+        inner_svg = ''
+    return '<g transform="%s" opacity="%g">%s</g>' % (tr, op, inner_svg)
+
+
+def symbol_svg(lib, name, frame=0, frames=None):
+    sym = lib[name]
+    frames = frames or {}
+    if 'picture' in sym:
+        return picture_svg(sym['picture'], sym.get('w'), sym.get('h'))[0]
+    kids = sym['frames'][frame]['children'] if 'frames' in sym else sym.get('children', [])
+    return ''.join(child_svg(lib, c, frames) for c in kids)
+
+
+def chooser(out, cat='dress', unlocked=2):
+    """The pre-game screen: scene, chooser with one category listed, and the other screen art;
+    open and folded."""
+    lib = library()
+    special = cat in SPECIAL
+    entries = []
+    y = 0.0
+    if not special:
+        sym = lib['clearCategory']
+        entries.append({'symbol': 'clearCategory', 'x': 0, 'y': 30})
+        y = 60 + 20
+    k = 1
+    while '%s%d' % (cat, k) in lib:
+        sym = lib['%s%d' % (cat, k)]
+        sc = 60.0 / sym['w']
+        hgt = sym['h'] * sc
+        entries.append({'symbol': '%s%d' % (cat, k), 'scale': sc, 'x': 0, 'y': y + hgt / 2})
+        if k > unlocked:
+            entries.append({'symbol': 'lockMc', 'x': 0, 'y': y + hgt / 2})
+        y += hgt + 20
+        k += 1
+    entries.insert(0, {'symbol': 'sliderFill', 'scaleX': 0.6, 'scaleY': y / 100.0})
+    art = json.loads(json.dumps(lib['decorationSliderArt']))
+    for c in art['children']:
+        if c['name'] == 'subCategorySlider':
+            c['group'] = entries
+    lib['_art'] = art
+    base = ['hair1', 'dress1', 'ground1', 'skie1', 'tiara1']
+    holder = ''.join(child_svg(lib, c, {}) for c in lib['decorationHolder']['children']
+                     if c['name'] in base or c['name'] == 'princessBody')
+    pre = symbol_svg(lib, 'preGameScreenArt', 0, {}) if 'preGameScreenArt' in lib else ''
+    pre = re.sub(r'<g transform="translate\(640 420\)[^"]*" opacity="1">', '<g visibility="hidden">', pre, 1)
+    for state in ('open', 'folded'):
+        a = json.loads(json.dumps(art))
+        for c in a['children']:
+            if state == 'folded' and c['name'] in ('mainSlider', 'subCategorySliderPannel'):
+                c['x'], c['y'] = 78, -70
+            if state == 'folded' and c['name'] in ('categoriesSlider', 'subCategorySlider'):
+                c['alpha'] = 0
+        lib['_art'] = a
+        slider = symbol_svg(lib, '_art', 0, {cat + 'Btn': 1})
+        render('<svg xmlns="http://www.w3.org/2000/svg" width="1280" height="820" viewBox="0 0 1280 820">%s%s%s</svg>'
+               % (holder, slider, pre), os.path.join(out, 'chooser_%s_%s.png' % (cat, state)))
+
+
 def main(argv):
     out = argv[1]
     os.makedirs(out, exist_ok=True)
@@ -116,6 +228,9 @@ def main(argv):
                     pick.append(rnd.choice(mine))
             scene(symbols, pick, os.path.join(out, 'random%d.png' % (k + 1)))
             print('random%d:' % (k + 1), ' '.join(pick))
+        return
+    if len(argv) > 3 and argv[2] == '--chooser':
+        chooser(out, argv[3], int(argv[4]) if len(argv) > 4 else 2)
         return
     if len(argv) > 3 and argv[2] == '--on':
         dressed(symbols, argv[3], items, out)
