@@ -225,6 +225,29 @@ def castle_silhouette(cx, base, s, fill, op):
     return f'<g fill="{fill}" opacity="{op}">' + "".join(parts) + "</g>"
 
 
+def pink_castle():
+    """A storybook castle in the house colours, for the title screen."""
+    defs = (lin("wall", [(0, "#FFE3F1"), (1, "#F7B6D6")]) + lin("roof", [(0, "#C9A7F5"), (1, "#8E5CD9")])
+            + lin("door", [(0, "#C96BB0"), (1, "#8E3F8A")]))
+    parts = []
+    towers = ((-86, 150, 40), (86, 150, 40), (0, 200, 50))
+    for dx, h, w in towers:
+        parts.append(rrect(dx - w / 2, -h, w, h, 6, 'fill="url(#wall)" stroke="#E89AC4" stroke-width="3"'))
+    parts.append(rrect(-72, -110, 144, 110, 8, 'fill="url(#wall)" stroke="#E89AC4" stroke-width="3"'))
+    for i in range(6):
+        parts.append(rrect(-72 + i * 26, -124, 16, 18, 3, 'fill="url(#wall)" stroke="#E89AC4" stroke-width="3"'))
+    for dx, h, w in towers:
+        tip = -h - w * 1.6
+        parts.append(f'<path d="M{dx - w / 2 - 8},{-h + 2} Q{dx},{-h - 10} {dx + w / 2 + 8},{-h + 2} L{dx},{tip}Z" fill="url(#roof)" stroke="#7A48C2" stroke-width="3" stroke-linejoin="round"/>')
+        parts.append(f'<path d="M{dx},{tip} l0,-26" stroke="#B98A3A" stroke-width="3"/>'
+                     f'<path d="M{dx},{tip - 26} l22,7 l-22,7Z" fill="{GOLD}"/>')
+        parts.append(f'<path d="M{dx - 8},{-h + 40} a8,8 0 0 1 16,0 l0,14 l-16,0Z" fill="#8E5CD9" opacity="0.8"/>')
+    parts.append('<path d="M-24,0 L-24,-42 A24,24 0 0 1 24,-42 L24,0Z" fill="url(#door)"/>')
+    parts.append(f'<path d="{heart_path(-44, -70, 10)}" fill="#FF7EB6"/><path d="{heart_path(44, -70, 10)}" fill="#FF7EB6"/>')
+    parts.append(f'<path d="{sparkle_path(-120, -220, 10)}" fill="#FFFFFF"/><path d="{sparkle_path(118, -250, 8)}" fill="#FFFFFF"/>')
+    return svg(f"{UI}/intro_castle.svg", 280, 320, "".join(parts), defs, (-140, -300, 280, 320))
+
+
 def intro_background():
     vx, vy, vw, vh = background_view()
     defs = lin("sky", [(0, "#B89CF0"), (0.45, "#F3B8E4"), (1, "#FFE3EE")])
@@ -232,7 +255,7 @@ def intro_background():
     body = (f'<rect x="{fmt(vx)}" y="{fmt(vy)}" width="{vw}" height="{vh}" fill="url(#sky)"/>'
             + scatter(rng, 40, vx, vy, vx + vw, 380, ["#FFFFFF", "#FFF3B0"], 4, 11, "sparkle", (0.5, 0.95))
             + cloud(150, 150, 1.3) + cloud(1130, 120, 1.1) + cloud(1400, 260, 0.9, op=0.7) + cloud(-80, 300, 1.0, op=0.7)
-            + castle_silhouette(1060, 640, 0.9, "#FFFFFF", 0.35)
+            + castle_silhouette(1150, 600, 0.6, "#FFFFFF", 0.3)
             + hills(640, 60, "#E8B3F0", 11)
             + hills(700, 50, "#F7A8D2", 12)
             + hills(760, 40, "#FFC2DF", 13)
@@ -443,7 +466,7 @@ def market_icon():
 
 
 def saved_panel_art():
-    return panel("saved_panel", 520, 200, radius=40, deco=False)
+    return panel("saved_panel", 600, 200, radius=40, deco=False)
 
 
 # ---------------------------------------------------------------- cross-promotion pictures
@@ -765,6 +788,7 @@ def build():
         pics[c] = button_base(c)
     play_pic = play_button()
     intro_bg = intro_background()
+    castle_pic = pink_castle()
     game_bg = game_background()
     reward_bg = reward_background()
     ribbon = caption_ribbon()
@@ -821,7 +845,7 @@ def build():
         {"name": "title", "text": text("Glimmerdell", size=150, color="#FF5FA8", outline=10, outline_color="#FFFFFF", width=1100), "x": 640, "y": 300},
         {"name": "sparkleA", "picture": "twemoji:2728", "w": 70, "h": 70, "x": 220, "y": 230},
         {"name": "sparkleB", "picture": "twemoji:2728", "w": 54, "h": 54, "x": 1070, "y": 380},
-        {"name": "castle", "picture": "twemoji:1f3f0", "w": 230, "h": 230, "x": 1040, "y": 600},
+        {"name": "castle", "picture": castle_pic, "w": 280, "h": 320, "x": 1050, "y": 560},
         {"name": "fairy", "group": fairy_group(hands=4), "x": 250, "y": 520, "scaleX": -1.05, "scaleY": 1.05},
         {"name": "choseGameBtn", "symbol": "uiPlayBtn", "x": 640, "y": 560, "scale": 1.35},
         {"name": "soundBtn", "symbol": "uiSoundBtn", "x": 1195, "y": 76, "scale": 0.9},
@@ -858,8 +882,10 @@ def build():
         {"name": "playBtn", "symbol": "uiPlayBtn", "x": 1030, "y": 700, "scale": 0.95},
     ]
     S["choseGamePannel"] = {"children": pannel}
-    # no dimming sheet: the intro's sound switch must stay reachable beside the panel
-    S["choseGameScreen"] = {"children": [{"name": "pannel", "symbol": "choseGamePannel"}]}
+    # the dimming sheet takes no touches, so the intro's sound switch beside the panel still works
+    S["choseGameScreen"] = {"children": [
+        {"name": "dim", "rect": {"w": 3200, "h": 2400, "fill": "#3B1F5C", "fillAlpha": 0.3}, "x": 640, "y": 410, "mouseEnabled": False},
+        {"name": "pannel", "symbol": "choseGamePannel"}]}
 
     # ---- pre-game screen (over the dress-up scene; the slider owns the left edge)
     S["myTutorial"] = {"children": [
@@ -890,9 +916,9 @@ def build():
         {"name": "tutorialPannel", "symbol": "preGameHintPannel", "x": 640, "y": 420},
     ]}
     S["savingPannel"] = {"mouseChildren": False, "children": [
-        {"name": "panelBg", "picture": saved_pic, "w": 520, "h": 200, "x": 640, "y": 410},
-        {"name": "camera", "picture": "twemoji:1f4f8", "w": 90, "h": 90, "x": 450, "y": 404},
-        {"name": "savedTxt", "text": text("Picture saved!", size=54, color="#FFFFFF", outline=7, outline_color=HOT_PINK, width=360), "x": 680, "y": 402},
+        {"name": "panelBg", "picture": saved_pic, "w": 600, "h": 200, "x": 640, "y": 410},
+        {"name": "camera", "picture": "twemoji:1f4f8", "w": 90, "h": 90, "x": 420, "y": 404},
+        {"name": "savedTxt", "text": text("Picture saved!", size=50, color="#FFFFFF", outline=7, outline_color=HOT_PINK, width=440), "x": 680, "y": 402},
     ]}
 
     # ---- quit question
@@ -909,7 +935,7 @@ def build():
     cap_frames = []
     for k, cap in enumerate(CAPTIONS, start=1):
         kids = [{"name": "ribbon", "picture": ribbon, "w": 960, "h": 112, "y": 2},
-                {"name": "caption", "text": text(cap, size=42, color="#FFFFFF", outline=6, outline_color=HOT_PINK, width=900)}]
+                {"name": "caption", "text": text(cap, size=46, color="#FFFFFF", outline=6, outline_color=HOT_PINK, width=900)}]
         if k == 7:
             kids.append({"name": "letters", "symbol": "gameLetters", "x": 990 - 540, "y": 386 - 82})
         cap_frames.append({"children": kids})
@@ -917,7 +943,7 @@ def build():
     S["gameLetters"] = {"frames": [
         {"label": l, "children": [
             {"name": "tile", "picture": letter_pic, "w": 190, "h": 216},
-            {"name": "letter", "text": text(l.upper() + l, font="letters", size=104, color="#FF5FA8", outline=6, outline_color="#FFFFFF", width=180), "y": -6}]}
+            {"name": "letter", "text": text(l.upper() + l, font="letters", size=104, color=HOT_PINK, outline=6, outline_color="#FFFFFF", width=180), "y": -6}]}
         for l in LETTERS]}
     S["gameScreen"] = {"children": full_bg(game_bg) + [
         {"name": "texts", "symbol": "gameTexts", "x": 540, "y": 82},
