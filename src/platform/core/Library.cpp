@@ -43,9 +43,11 @@ void Library::loadManifest(const Json& m, const std::string& baseDir) {
     sounds_.clear();
     fonts_.clear();
     pictures_.clear();
-    for (auto& [k, v] : m.value("sounds", Json::object()).items())
+    const Json sounds = m.value("sounds", Json::object());
+    for (auto& [k, v] : sounds.items())
         if (v.is_string()) sounds_[k] = v.get<std::string>();
-    for (auto& [k, v] : m.value("fonts", Json::object()).items())
+    const Json fonts = m.value("fonts", Json::object());
+    for (auto& [k, v] : fonts.items())
         if (v.is_string()) fonts_[k] = v.get<std::string>();
     TextField::setFontResolver([this](const std::string& family) { return fontPath(family); });
 }
@@ -113,7 +115,8 @@ ClipPtr Library::build(const std::string& name, int depth) {
         Clip::Frame fr;
         fr.label = f.value("label", "");
         fr.stop = f.value("stop", false);
-        for (auto& ch : f.value("children", Json::array()))
+        const Json kids = f.value("children", Json::array());
+        for (auto& ch : kids)
             if (auto d = makeChild(ch, depth + 1)) fr.children.push_back(d);
         return fr;
     };

@@ -1,0 +1,163 @@
+#pragma once
+// The real app on a headless runtime for tests: virtual clock, seeded chance, recording
+// services, the baked library, and fingers that tap through the real hit test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/DocumentClass.h"
+#include "app/FxSound.h"
+#include "app/Repository.h"
+#include "app/Services.h"
+#include "app/codeIgniter.h"
+#include "app/gameConfig.h"
+#include "platform/base/Trace.h"
+#include "platform/core/Library.h"
+#include "platform/core/Runtime.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Notifications.h"
+#include "platform/services/SoundRecorder.h"
+#include "platform/services/Store.h"
+
+namespace testing_app {
+
+using namespace glimmer;
+
+// The library baked by the build (every name the game uses).
+inline std::shared_ptr<Library> bakedLibrary() {
+    static std::shared_ptr<Library> lib = [] {
+        auto l = std::make_shared<Library>();
+        const char* b = std::getenv("GLIMMER_BUILD_DIR");
+        std::string dir = std::string(b ? b : "build") + "/assets";
+        if (!l->load(dir)) ADD_FAILURE() << "no baked library in " << dir;
+        return l;
+    }();
+    return lib;
+}
+
+// Objects on the display whose dotted path ends with `path`, in display order.
+inline void collect(DisplayObject* o, const std::string& path, std::vector<DisplayObject*>& out) {
+    std::string p = o->path();
+    if (p == path || (p.size() > path.size() && p.compare(p.size() - path.size(), path.size(), path) == 0 &&
+                      p[p.size() - path.size() - 1] == '.'))
+        out.push_back(o);
+    if (auto* c = dynamic_cast<Container*>(o))
+        for (auto& ch : c->children()) collect(ch.get(), path, out);
+}
+
+inline bool shownOnScreen(DisplayObject* o) {
+    for (DisplayObject* p = o; p; p = p->parent())
+        if (!p->visible()) return false;
+    return true;
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override { launch(); }
+    void TearDown() override { quit(); }
+
+    // A launch of the app; stores survive from the last one (a restart).
+    void launch(uint64_t seed = 1234) {
+        Repository::reset();
+        gameConfig::reset();
+        FxSound::player().reset();
+        MusicSound::player().reset();
+        DocumentClass::shutdown();
+        Trace::get().clearHistory();
+        runtime = std::make_unique<Runtime>();
+        runtime->random().reseed(seed);
+        runtime->setLibrary(bakedLibrary());
+        runtime->stage().setDeviceSize(1280, 820);
+        sound = std::make_unique<RecordingSoundService>();
+        sound->setAcceptAnyName(true);
+        analytics = std::make_unique<RecordingAnalytics>();
+        notes = std::make_unique<RecordingNotifications>(notificationsSupported, openedFrom);
+        AppServices s;
+        s.sound = sound.get();
+        s.stores = &stores;
+        s.analytics = analytics.get();
+        s.notifications = notes.get();
+        s.wallClockMs = [this] { return wallClock + runtime->now(); };
+        s.trackingId = "UA-TEST-1";
+        AppServices::set(s);
+        runtime->onFrameHook({}, [this] { sound->pump(); });
+        app = std::make_shared<DocumentClass>();
+        runtime->stage().addChild(app);
+        app->startUp();
+        runtime->advanceFrames(1);
+    }
+
+    void quit() {
+        if (!runtime) return;
+        runtime->stage().removeChildren();
+        app.reset();
+        DocumentClass::shutdown();
+        FxSound::player().reset();
+        MusicSound::player().reset();
+        AppServices::set({});
+        runtime.reset();
+    }
+
+    void restart(uint64_t seed = 1234) {
+        quit();
+        launch(seed);
+    }
+
+    codeIgniter* controller() { return app->controller(); }
+
+    std::vector<DisplayObject*> find(const std::string& path) {
+        std::vector<DisplayObject*> out;
+        collect(&runtime->stage(), path, out);
+        return out;
+    }
+    // The front-most visible object with that path, or null.
+    DisplayObject* visible(const std::string& path) {
+        auto all = find(path);
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (shownOnScreen(*it)) return *it;
+        return nullptr;
+    }
+
+    void tapAt(double x, double y) {
+        runtime->stage().pointerDown(0, x, y);
+        runtime->advanceFrames(1);
+        runtime->stage().pointerUp(0, x, y);
+        runtime->advanceFrames(1);
+    }
+    // A finger on the centre of what is shown under that path (an overlay in front takes it).
+    bool tap(const std::string& path) {
+        DisplayObject* o = visible(path);
+        EXPECT_NE(o, nullptr) << "nothing visible at " << path;
+        if (!o) return false;
+        Rect b = o->bounds();
+        tapAt(b.x + b.w / 2, b.y + b.h / 2);
+        return true;
+    }
+    void back() {
+        runtime->stage().keyDown(key::Back);
+        runtime->advanceFrames(1);
+    }
+    void wait(double ms) { runtime->advance(ms); }
+
+    std::vector<std::string> soundsPlayed(const std::string& player = "fx") const {
+        std::vector<std::string> out;
+        for (auto& r : sound->records())
+            if (r.op == "play" && r.player == player) out.push_back(r.name);
+        return out;
+    }
+
+    MemoryStoreFactory stores;
+    bool notificationsSupported = true;
+    std::optional<std::string> openedFrom;
+    int64_t wallClock = 1'800'000'000'000;
+    std::unique_ptr<Runtime> runtime;
+    std::unique_ptr<RecordingSoundService> sound;
+    std::unique_ptr<RecordingAnalytics> analytics;
+    std::unique_ptr<RecordingNotifications> notes;
+    std::shared_ptr<DocumentClass> app;
+};
+
+}  // namespace testing_app
