@@ -258,27 +258,37 @@ def effect_butonchecklist(tmp):
 
 
 def effect_butoninterfata(tmp):
-    # A rising, quickly damped sine: the "pop" of a bubble, rounded off by a low-pass.
-    body = synth(os.path.join(tmp, "pop_body.wav"), "sine", "260:880", "fade", "q", "0.003",
-                 "0.085", "0.07", length=0.085)
+    # A short rising, quickly damped sine: the "pop" of a bubble, rounded off by a low-pass.
+    body = synth(os.path.join(tmp, "pop_body.wav"), "sine", "300:1000", "fade", "l", "0.002",
+                 "0.055", "0.05", length=0.055)
     air = synth(os.path.join(tmp, "pop_air.wav"), "pinknoise", "bandpass", "1400", "1.2o",
-                "fade", "l", "0", "0.02", "0.018", length=0.02)
+                "fade", "l", "0", "0.015", "0.014", length=0.015)
     raw = os.path.join(tmp, "pop_raw.wav")
-    mix([body, air], raw, [1.0, 0.25])
+    mix([body, air], raw, [1.0, 0.2])
     return finish_effect("butoninterfata", raw, tmp, peak=-8, extra=["lowpass", "3500"])
 
 
 def effect_flipCardMp3(tmp):
-    # Air moving past a card: pink noise whose band rises then falls, then a soft landing tap.
-    up = synth(os.path.join(tmp, "flip_up.wav"), "pinknoise", "sinc", "600-3500",
-               "fade", "q", "0.08", "0.13", "0.05", length=0.13)
-    down = synth(os.path.join(tmp, "flip_down.wav"), "pinknoise", "sinc", "1500-7000",
-                 "fade", "h", "0.02", "0.12", "0.09", "pad", "%.6f" % 0.09, length=0.12)
-    tap = synth(os.path.join(tmp, "flip_tap.wav"), "sine", "320:160", "fade", "l", "0.001",
-                "0.035", "0.033", "pad", "%.6f" % 0.2, length=0.035)
+    # Air past a turning card: overlapping slices of pink noise whose band climbs, like a
+    # "fwip", under one swell; then the soft tap of the card landing.
+    noise = synth(os.path.join(tmp, "flip_noise.wav"), "pinknoise", length=1.0)
+    slices, volumes = [], []
+    count, step, length = 9, 0.018, 0.05
+    for i in range(count):
+        f = os.path.join(tmp, "flip%d.wav" % i)
+        centre = 700.0 * (4200.0 / 700.0) ** (i / (count - 1.0))
+        # Each slice reads its own stretch of the noise so that neighbours do not comb.
+        run(SOX + [noise, "-b", "32", "-e", "floating-point", f, "trim", "%.3f" % (i * 0.1),
+                   "%.3f" % length, "sinc", "%.0f-%.0f" % (centre / 1.5, centre * 1.5),
+                   "fade", "h", "%.3f" % (length / 2), "%.3f" % length, "%.3f" % (length / 2),
+                   "pad", "%.6f" % (i * step)])
+        slices.append(f)
+        volumes.append(math.sin(math.pi * (i + 0.5) / count))
+    tap = synth(os.path.join(tmp, "flip_tap.wav"), "sine", "300:170", "fade", "l", "0.004",
+                "0.03", "0.026", "pad", "%.6f" % ((count - 1) * step + length - 0.01),
+                length=0.03)
     raw = os.path.join(tmp, "flip_raw.wav")
-    # The two noise layers come from one seed: offset the second so they do not comb.
-    mix([up, down, tap], raw, [1.0, 0.6, 0.5])
+    mix(slices + [tap], raw, volumes + [0.35])
     return finish_effect("flipCardMp3", raw, tmp, peak=-5)
 
 
@@ -328,7 +338,8 @@ def clapper_track(tmp, idx, rnd, noise, total):
     """One person clapping: claps at a personal rate with human jitter, joining and tiring."""
     claps, clap_len = clap_variants(tmp, idx, rnd, noise)
     period = 1.0 / rnd.uniform(3.6, 5.2)
-    t = rnd.uniform(0.0, 0.3)
+    # A random phase within the person's own beat keeps the crowd dense, with no lulls.
+    t = rnd.uniform(0.0, period) + rnd.uniform(0.0, 0.1)
     stop = total - rnd.uniform(0.0, 0.9)
     times = []
     while t < stop:
@@ -371,12 +382,13 @@ def effect_aplauzeMp3(tmp):
     clappers = [clapper_track(tmp, i, rnd, noise, total) for i in range(30)]
     hands = os.path.join(tmp, "hands.wav")
     mix(clappers, hands, [rnd.uniform(0.5, 1.0) for _ in clappers])
-    words = ["Yay!", "Hooray!", "Woo hoo!", "Yay!", "Yeah!", "Woo!"]
+    words = ["Yay!", "Hooray!", "Woo hoo!", "Yay!", "Yeah!", "Woo!", "Hooray!", "Yay!", "Whee!"]
     voices = [cheer(tmp, i, rnd, w) for i, w in enumerate(words)]
     crowd = os.path.join(tmp, "crowd.wav")
     mix(voices, crowd, [1.0] * len(voices))
     raw = os.path.join(tmp, "applause_raw.wav")
-    mix([hands, crowd], raw, [1.0, 0.16])
+    # The voices stay about 10 dB under the hands: a cheer behind the clapping.
+    mix([hands, crowd], raw, [1.0, 0.4])
     wet = reverb(raw, os.path.join(tmp, "applause_wet.wav"), ["30", "50", "60"])
     shaped = os.path.join(tmp, "applause_shaped.wav")
     run(SOX + [wet, shaped, "trim", "0", "%.2f" % total, "fade", "h", "0.08", "%.2f" % total,
