@@ -152,7 +152,8 @@ TEST(StoreKill, WriterKilledPartWayThroughTheBytesLeavesTheOldValue) {
     }
 }
 
-// What the writer says over the pipe: 'B' before a write of generation k, 'D' after it.
+// What the writer says over the pipe: 'R' once it has opened the store, 'B' before a write of
+// generation k, 'D' after it.
 struct Progress {
     char phase;
     int64_t k;
@@ -165,6 +166,7 @@ TEST(StoreKill, RandomKillsNeverDamageOrResetTheStore) {
     seedStore(dir.path(), 0);
     std::mt19937_64 rng(20261222);
     std::uniform_int_distribution<int> delayUs(0, 2500);
+    std::uniform_int_distribution<int> fromStart(0, 99);
 
     int64_t known = 0;
     int untouched = 0, midOld = 0, midNew = 0, between = 0, failures = 0, corrupt = 0, resets = 0;
@@ -177,6 +179,8 @@ TEST(StoreKill, RandomKillsNeverDamageOrResetTheStore) {
         if (pid == 0) {
             close(fds[0]);
             auto s = FileStoreFactory(dir.path()).open(kName);
+            Progress r{'R', 0};
+            if (write(fds[1], &r, sizeof r) != sizeof r) _exit(1);
             for (int64_t k = s->getInt("counter", 0) + 1;; ++k) {
                 writeGeneration(*s, k);
                 Progress b{'B', k};
@@ -187,6 +191,11 @@ TEST(StoreKill, RandomKillsNeverDamageOrResetTheStore) {
             }
         }
         close(fds[1]);
+        // Most kills count from the moment the writer is ready, so that they land among its
+        // writes however slow the start of a process is; the others may land in the start itself.
+        Progress last{'-', known};
+        Progress p;
+        if (fromStart(rng) >= 10 && read(fds[0], &p, sizeof p) == sizeof p) last = p;
         timespec ts{0, delayUs(rng) * 1000L};
         nanosleep(&ts, nullptr);
         kill(pid, SIGKILL);
@@ -194,8 +203,6 @@ TEST(StoreKill, RandomKillsNeverDamageOrResetTheStore) {
         waitpid(pid, &status, 0);
         Trace::get().setKeepHistory(true);
 
-        Progress last{'-', known};
-        Progress p;
         while (read(fds[0], &p, sizeof p) == sizeof p) last = p;
         close(fds[0]);
 
@@ -208,7 +215,7 @@ TEST(StoreKill, RandomKillsNeverDamageOrResetTheStore) {
             continue;
         }
         const int64_t k = std::get<int64_t>(got);
-        if (last.phase == '-') {
+        if (last.phase == '-' || last.phase == 'R') {
             EXPECT_EQ(k, known) << "kill " << i << " before any write";
             ++untouched;
         } else if (last.phase == 'D') {
