@@ -117,7 +117,7 @@ class Out:
 # The crown covers the top of the head; the fringe stays above her brows and every lock falls
 # outside her cheeks, so the face always shows. Long locks lie over the shoulders.
 
-CROWN = [(630, 300), (640, 254), (668, 226), (700, 219), (732, 226), (760, 254), (770, 300)]
+CROWN = [(628, 300), (638, 252), (667, 224), (700, 216), (733, 224), (762, 252), (772, 300)]
 FRINGES = {
     'straight': [(757, 300), (744, 270), (722, 262), (700, 268), (678, 262), (656, 270), (643, 300)],
     'side': [(757, 300), (748, 272), (730, 258), (706, 264), (676, 276), (652, 284), (643, 304)],
@@ -164,7 +164,7 @@ def hair(i):
     wave = 7.0 if style == 'wavy' else 0.0
     if style in ('long', 'wavy'):
         bottom = 500 if style == 'long' else 520
-        outer = lambda t: 72 + 8 * t - 10 * t * t
+        outer = lambda t: 74 + 16 * t - 9 * t * t
         inner = lambda t: 53 - 7 * t
         lo, li = lock(-1, 330, bottom, outer, inner, wave, 0.0)
         ro, ri = lock(1, 330, bottom, outer, inner, wave, 1.3)
@@ -1050,13 +1050,13 @@ def magic_spots(kind, n, rnd):
     if kind == 'ring':
         return [(CX + 205 * math.cos(math.radians(-90 + 360.0 * k / n + 20)),
                  440 + 250 * math.sin(math.radians(-90 + 360.0 * k / n + 20))) for k in range(n)]
-    if kind == 'swirl':  # rising from the wand
+    if kind == 'swirl':  # out of the wand and round over her head
         pts = []
         for k in range(n):
-            t = k / (n - 1.0)
-            a = math.radians(-60 + t * 300)
-            r = 60 + t * 120
-            pts.append((860 + r * math.cos(a) * 0.8 - t * 150, 300 - t * 160 + r * math.sin(a) * 0.4))
+            t = 0.12 + 0.88 * k / (n - 1.0)
+            a = math.radians(-10 - t * 300)
+            r = 150 + 90 * t
+            pts.append((715 + r * math.cos(a), 300 + 0.8 * r * math.sin(a)))
         return pts
     if kind == 'sides':
         pts = []
@@ -1068,7 +1068,7 @@ def magic_spots(kind, n, rnd):
         return [(CX + rnd.uniform(-220, 220), 200 + k * 55 + rnd.uniform(-15, 15)) for k in range(n)
                 if True]
     if kind == 'rain':
-        return [(CX + (k - (n - 1) / 2.0) * 52 + rnd.uniform(-10, 10), 160 + (k % 3) * 40 + rnd.uniform(-10, 10))
+        return [(CX + (k - (n - 1) / 2.0) * 56 + rnd.uniform(-10, 10), 90 + (k % 3) * 34 + rnd.uniform(-8, 8))
                 for k in range(n)]
     return [(CX, 230)]
 
@@ -1088,15 +1088,18 @@ def magic(i):
             twinkle(s, CX + rnd.uniform(-250, 250), 180 + rnd.uniform(0, 200), rnd.uniform(8, 14), '#FFFFFF')
         return s
     for k, (x, y) in enumerate(magic_spots(kind, n, rnd)):
-        if kind == 'rise' and abs(x - CX) < 80 and 230 < y < 380:  # never on her face
-            x += 140 if x >= CX else -140
+        # never on her face or body: motifs near her move out to her sides
+        if abs(x - CX) < 95 and 200 < y < 380 or abs(x - CX) < 150 and y >= 380:
+            x = CX + (1 if x >= CX else -1) * rnd.uniform(150, 190)
         if cp == 'mixed':
             cp_k = MIXED[k % len(MIXED)]
         else:
             cp_k = cp
-        size = rnd.uniform(44, 70)
+        size = rnd.uniform(56, 84)
         rot = rnd.uniform(-25, 25) if cp != '1f388' else rnd.uniform(-8, 8)
-        s.glyph(cp_k, x, y, size, rot=rot)
+        # Twemoji hearts are red; ours are princess pink
+        tint = {'fill="#DD2E44"': 'fill="#FF5FA2"' if i != 6 else 'fill="#EE6BC4"'}
+        s.glyph(cp_k, x, y, size, rot=rot, recolor=tint if cp_k in ('1f496', '1f495') else None)
     for k in range(n):  # a dusting of tiny sparkles between the motifs
         x, y = CX + rnd.uniform(-240, 240), rnd.uniform(170, 640)
         if abs(x - CX) > 90 or y < 200:
@@ -1235,7 +1238,8 @@ def chooser(out, drawn):
     sym['decorationItemPanel'] = {'picture': 'art/dressup/sliderItemPanel.svg', 'w': w, 'h': h}
     sym['decorationMainPanel'] = {'children': [
         {'picture': 'art/dressup/sliderMainPanel.svg', 'w': 140, 'h': MAIN_BOTTOM - MAIN_TOP,
-         'y': (MAIN_TOP + MAIN_BOTTOM) / 2.0}]}
+         'y': (MAIN_TOP + MAIN_BOTTOM) / 2.0},
+        {'picture': 'twemoji:1f451', 'w': 54, 'h': 54, 'y': 172 - MAIN_HOME_Y}]}
     sym['decorationSliderBtn'] = {'mouseChildren': False, 'children': [
         {'name': 'bg', 'picture': 'art/dressup/sliderFoldButton.svg', 'w': 80, 'h': 80}]}
     # category icons: her own items where they read well small, Twemoji for the wide scenery
@@ -1277,9 +1281,9 @@ def chooser(out, drawn):
                                 'lineColor': PANEL_LINE}},
         {'name': 'icon', 'picture': 'twemoji:1f6ab', 'w': 40, 'h': 40}]}
     sym['lockMc'] = {'mouseChildren': False, 'children': [
-        {'name': 'bg', 'rect': {'w': 44, 'h': 44, 'radius': 22, 'fill': '#FFFFFF', 'fillAlpha': 0.85,
+        {'name': 'bg', 'rect': {'w': 32, 'h': 32, 'radius': 16, 'fill': '#FFFFFF', 'fillAlpha': 0.85,
                                 'line': 2, 'lineColor': PANEL_LINE}},
-        {'name': 'icon', 'picture': 'twemoji:1f512', 'w': 30, 'h': 30}]}
+        {'name': 'icon', 'picture': 'twemoji:1f512', 'w': 22, 'h': 22}]}
 
 
 # ---------------------------------------------------------------- the table
