@@ -81,6 +81,7 @@ struct FaultCase {
     HttpFailure::Kind kind;
     long status;
     const char* messageHas;
+    friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HttpFaultTest : public HttpClientTest, public ::testing::WithParamInterface<FaultCase> {};

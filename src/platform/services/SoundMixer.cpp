@@ -116,7 +116,12 @@ Mix_Chunk* MixerSoundService::chunkFor(const std::string& name) {
         trace("Sound " + name + ": refused path " + f->second);
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    // We close the file ourselves: the mixer leaks it when the data is no sound it knows.
+    Mix_Chunk* chunk = nullptr;
+    if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+        chunk = Mix_LoadWAV_RW(rw, 0);
+        SDL_RWclose(rw);
+    }
     if (!chunk) trace("Sound " + name + " could not be read: " + Mix_GetError());
     chunks_[name] = chunk;  // a file that does not decode is not read again
     return chunk;
