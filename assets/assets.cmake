@@ -36,6 +36,8 @@ endif()
 function(glimmer_link_bake_tests)
   if(TARGET bake_tests)
     target_link_libraries(bake_tests PRIVATE glimmer_bake_core)
+    target_compile_definitions(bake_tests PRIVATE GLIMMER_BAKE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      GLIMMER_BAKE_PACK_DIR="${CMAKE_BINARY_DIR}/assets")
     add_dependencies(bake_tests assets)
   endif()
 endfunction()

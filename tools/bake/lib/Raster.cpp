@@ -168,71 +168,64 @@ bool opaqueBounds(const Image& img, int& x0, int& y0, int& x1, int& y1) {
     return true;
 }
 
-void bleed(Image& img) {
+void bleed(Image& img, int layers) {
     const int w = img.width, h = img.height;
     if (w == 0 || h == 0) return;
-    std::vector<uint8_t> done(size_t(w) * size_t(h), 0);
+    // State on a grid padded by one pixel, so neighbour lookups need no bounds checks:
+    // 0 untouched, 1 has colour, 2 queued for the current layer, 3 border.
+    const int pw = w + 2;
+    std::vector<uint8_t> state(size_t(pw) * size_t(h + 2), 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) state[size_t(y + 1) * pw + x + 1] = img.at(x, y)[3] > 0 ? 1 : 0;
+    const int offsets[8] = {-pw - 1, -pw, -pw + 1, -1, 1, pw - 1, pw, pw + 1};
     std::vector<int> frontier, next;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (img.at(x, y)[3] > 0) done[size_t(y) * w + x] = 1;
-    auto touchesDone = [&](int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int nx = x + dx, ny = y + dy;
-                if ((dx || dy) && nx >= 0 && ny >= 0 && nx < w && ny < h && done[size_t(ny) * w + nx] == 1)
-                    return true;
-            }
-        return false;
-    };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (!done[size_t(y) * w + x] && touchesDone(x, y)) {
-                frontier.push_back(y * w + x);
-                done[size_t(y) * w + x] = 2;  // queued
-            }
-    // Layer by layer: a pixel takes the weighted mean of neighbours finished in earlier layers
-    // only, so the result does not depend on the order inside a layer.
-    std::vector<uint8_t> colours;
-    while (!frontier.empty()) {
-        colours.assign(frontier.size() * 3, 0);
-        for (size_t k = 0; k < frontier.size(); ++k) {
-            const int x = frontier[k] % w, y = frontier[k] / w;
-            double sum[3] = {0, 0, 0}, weight = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (!(dx || dy) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                    if (done[size_t(ny) * w + nx] != 1) continue;
-                    const uint8_t* p = img.at(nx, ny);
-                    const double wt = p[3] > 0 ? p[3] : 1.0;
-                    for (int c = 0; c < 3; ++c) sum[c] += p[c] * wt;
-                    weight += wt;
+        for (int x = 0; x < w; ++x) {
+            const int i = (y + 1) * pw + x + 1;
+            if (state[i] != 0) continue;
+            for (int o : offsets)
+                if (state[i + o] == 1) {
+                    frontier.push_back(i);
+                    break;
                 }
-            for (int c = 0; c < 3; ++c) colours[k * 3 + c] = uint8_t(std::lround(sum[c] / weight));
+        }
+    for (int i : frontier) state[i] = 2;
+    // Layer by layer: a pixel takes the alpha-weighted mean of neighbours coloured in earlier
+    // layers only, so the result does not depend on the order inside a layer.
+    std::vector<uint8_t> colours;
+    for (int layer = 0; layer < layers && !frontier.empty(); ++layer) {
+        colours.resize(frontier.size() * 3);
+        for (size_t k = 0; k < frontier.size(); ++k) {
+            const int i = frontier[k];
+            uint32_t sum[3] = {0, 0, 0}, weight = 0;
+            for (int o : offsets) {
+                const int n = i + o;
+                if (state[n] != 1) continue;
+                const int nx = n % pw - 1, ny = n / pw - 1;
+                const uint8_t* p = img.at(nx, ny);
+                const uint32_t wt = p[3] > 0 ? p[3] : 1;
+                sum[0] += p[0] * wt;
+                sum[1] += p[1] * wt;
+                sum[2] += p[2] * wt;
+                weight += wt;
+            }
+            for (int c = 0; c < 3; ++c) colours[k * 3 + c] = uint8_t((sum[c] + weight / 2) / weight);
         }
         next.clear();
         for (size_t k = 0; k < frontier.size(); ++k) {
-            const int idx = frontier[k];
-            uint8_t* p = img.rgba.data() + size_t(idx) * 4;
+            const int i = frontier[k];
+            uint8_t* p = img.at(i % pw - 1, i / pw - 1);
             p[0] = colours[k * 3];
             p[1] = colours[k * 3 + 1];
             p[2] = colours[k * 3 + 2];
-            done[idx] = 1;
+            state[i] = 1;
         }
-        for (int idx : frontier) {
-            const int x = idx % w, y = idx / w;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                    const size_t n = size_t(ny) * w + nx;
-                    if (done[n] == 0) {
-                        done[n] = 2;
-                        next.push_back(int(n));
-                    }
+        for (int i : frontier)
+            for (int o : offsets)
+                if (state[i + o] == 0) {
+                    state[i + o] = 2;
+                    next.push_back(i + o);
                 }
-        }
         frontier.swap(next);
     }
 }

@@ -54,9 +54,12 @@ void applyTint(Image& img, uint32_t rgb);
 void rotateHue(Image& img, double degrees);
 // The smallest pixel rectangle holding every pixel with alpha > 0; false when there is none.
 bool opaqueBounds(const Image& img, int& x0, int& y0, int& x1, int& y1);
-// Gives every fully transparent pixel the colour of its nearest visible neighbours (alpha stays
-// 0), so that filtering at the edge of a scaled or rotated sprite never pulls in black.
-void bleed(Image& img);
+// Gives fully transparent pixels the colour of their nearest visible neighbours (alpha stays 0),
+// so that filtering at the edge of a scaled or rotated sprite never pulls in black. Reaches
+// `layers` pixels out from the visible part; filtering samples only the next pixel or two, and
+// farther pixels are left as they are (cheap on large, sparse pictures).
+constexpr int kBleedLayers = 16;
+void bleed(Image& img, int layers = kBleedLayers);
 
 // Deterministic PNG (no time stamp), written to a temporary file and renamed into place.
 void writePng(const Image& img, const std::filesystem::path& path);
