@@ -21,10 +21,17 @@ std::shared_ptr<CrossPromotion> DocumentClass::myQuillon;
 double DocumentClass::wr = 1280;
 double DocumentClass::hr = 820;
 
-DocumentClass::DocumentClass() = default;
+DocumentClass::DocumentClass() {
+    // The runtime adds the root to the stage; start-up runs then, once.
+    on(glimmer::ev::AddedToStage, [this](glimmer::Event& e) {
+        if (e.targetObject() == this) startUp();
+    });
+}
 DocumentClass::~DocumentClass() = default;
 
 void DocumentClass::startUp() {
+    if (started_) return;
+    started_ = true;
     glimmer::Stage* stage = this->stage();
     auto& services = AppServices::get();
 

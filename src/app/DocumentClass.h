@@ -21,7 +21,7 @@ public:
     static double wr;
     static double hr;
 
-    // Start-up; the object must already be on the stage.
+    // Start-up, when first added to the stage.
     void startUp();
     codeIgniter* controller() const { return controller_.get(); }
 
@@ -30,4 +30,5 @@ public:
 
 private:
     std::shared_ptr<codeIgniter> controller_;
+    bool started_ = false;
 };
