@@ -52,7 +52,7 @@ SPEECH_RMS_DB = -16.0
 MUSIC_RMS_DB = -20.0
 EFFECT_PEAK_DB = -3.0
 PEAK_CEILING_DB = -1.0
-SPEECH_QUALITY = "1"      # Vorbis -q: speech at 22 kHz mono stays near 40 kbit/s
+SPEECH_QUALITY = "2"      # Vorbis -q: about 45 kbit/s for speech at 22 kHz mono
 EFFECT_QUALITY = "3"
 
 EFFECTS = ["butonchecklist", "butoninterfata", "flipCardMp3", "puzzleGoodMp3", "aplauzeMp3"]
@@ -517,14 +517,25 @@ def write_table():
     return len(names)
 
 
-def recognise(path, tmp):
+LETTER_GRAMMAR = """#JSGF V1.0;
+grammar letters;
+public <prompt> = find the picture that starts with the letter <letter>;
+<letter> = %s;
+""" % " | ".join("abcdefghijklmnopqrstuvwxyz")
+
+
+def recognise(path, tmp, grammar=None):
     wav = os.path.join(tmp, os.path.basename(path) + ".16k.wav")
     # The recogniser needs a little silence around the words to find where they start.
     run(SOX + [path, "-r", "16000", "-b", "16", wav, "pad", "0.4", "0.4"])
     model = "/usr/share/pocketsphinx/model/en-us"
-    out = run(["pocketsphinx_continuous", "-infile", wav, "-hmm", model + "/en-us",
-               "-lm", model + "/en-us.lm.bin", "-dict", model + "/cmudict-en-us.dict",
-               "-logfn", "/dev/null"]).stdout
+    language = ["-lm", model + "/en-us.lm.bin"]
+    if grammar:
+        language = ["-jsgf", os.path.join(tmp, "grammar.gram")]
+        with open(language[1], "w") as f:
+            f.write(grammar)
+    out = run(["pocketsphinx_continuous", "-infile", wav, "-hmm", model + "/en-us"] + language +
+              ["-dict", model + "/cmudict-en-us.dict", "-logfn", "/dev/null"]).stdout
     return " ".join(out.split())
 
 
@@ -564,6 +575,16 @@ def check(n_recognise):
                 heard_words += sum(w in got for w in said)
             print("recogniser found %d of %d words (%.0f %%)" % (
                 heard_words, said_words, 100.0 * heard_words / max(1, said_words)))
+            # Each letter prompt against all 26 letter names: is the letter told apart?
+            letters = [(n, lines[n].rstrip("!")[-1].lower()) for n in names
+                       if re.fullmatch(r"letters[a-z]Mp3", n)]
+            right = 0
+            for name, letter in letters:
+                heard = recognise(os.path.join(SOUNDS, name + ".ogg"), tmp, LETTER_GRAMMAR)
+                got = heard.split()[-1].strip(".") if heard else "?"
+                right += got == letter
+                print("letter %s heard as %s" % (letter, got))
+            print("letters told apart: %d of %d" % (right, len(letters)))
         finally:
             shutil.rmtree(tmp)
     return 0 if all(r for _, r in rows) else 1
