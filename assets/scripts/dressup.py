@@ -1307,7 +1307,51 @@ def frame_box(s, name):
     return None
 
 
-def main():
+def category_of(name):
+    """The scene's rule: drop the last character, then every digit 1-9."""
+    return ''.join(ch for ch in name[:-1] if ch not in '123456789')
+
+
+def check(symbols):
+    """What the scene and the chooser rely on; a broken rule stops the run."""
+    counts = {c: n for c, n, _ in CATEGORIES}
+    holder = symbols['decorationHolder']['children']
+    problems = []
+    for child in holder:
+        cat = category_of(child['name'])
+        if child['name'] == 'princessBody':
+            if cat in counts:
+                problems.append('princessBody reads as category ' + cat)
+            continue
+        if cat not in counts:
+            problems.append('holder child %s has no category' % child['name'])
+        sym = symbols[child['symbol']]
+        x0, y0 = child['x'] - sym['w'] / 2.0, child['y'] - sym['h'] / 2.0
+        if x0 < -0.5 or y0 < -0.5 or x0 + sym['w'] > STAGE_W + 0.5 or y0 + sym['h'] > STAGE_H + 0.5:
+            problems.append('%s leaves the stage' % child['name'])
+    for cat, n in counts.items():
+        have = [k for k in range(1, n + 2) if '%s%d' % (cat, k) in symbols]
+        if have != list(range(1, n + 1)):
+            problems.append('%s items are %s, not 1..%d' % (cat, have, n))
+    art = {c['name']: c for c in symbols['decorationSliderArt']['children']}
+    for need in ('categoriesSlider', 'subCategorySlider', 'subCategorySliderPannel', 'mainSlider', 'sliderBtn'):
+        if need not in art:
+            problems.append('chooser art lacks ' + need)
+    buttons = {b['name']: b for b in art['categoriesSlider']['group']}
+    for cat in counts:
+        b = buttons.get(cat + 'Btn')
+        if not b or len(symbols[b['symbol']]['frames']) != 2:
+            problems.append('%sBtn is missing or has not two frames' % cat)
+    for need in ('clearCategory', 'lockMc', 'sliderFill'):
+        if need not in symbols:
+            problems.append('missing ' + need)
+    if problems:
+        raise SystemExit('\n'.join(problems))
+
+
+def build(art_dir, symbols_path):
+    global ART_DIR
+    ART_DIR = art_dir
     os.makedirs(ART_DIR, exist_ok=True)
     out = Out()
     drawn = {'princessBody': princess()}
@@ -1327,10 +1371,32 @@ def main():
     # laid out in stage units: the scene adds the holder at (0, 0)
     out.symbols['decorationHolder'] = {'children': children}
     chooser(out, drawn)
-    with open(SYMBOLS, 'w', encoding='utf-8') as f:
+    check(out.symbols)
+    with open(symbols_path, 'w', encoding='utf-8') as f:
         json.dump({'symbols': out.symbols}, f, indent=1, sort_keys=True)
         f.write('\n')
 
 
+def main(argv):
+    if '--check' in argv:
+        # the committed files must be exactly what the tables make
+        import filecmp
+        import tempfile
+        tmp = tempfile.mkdtemp()
+        build(os.path.join(tmp, 'art'), os.path.join(tmp, 'dressup.json'))
+        made = sorted(os.listdir(os.path.join(tmp, 'art')))
+        kept = sorted(f for f in os.listdir(os.path.join(ASSETS, 'art', 'dressup')) if f.endswith('.svg'))
+        stale = [f for f in made if not filecmp.cmp(os.path.join(tmp, 'art', f),
+                                                     os.path.join(ASSETS, 'art', 'dressup', f), shallow=False)
+                 ] if made == kept else ['file list differs']
+        if not filecmp.cmp(os.path.join(tmp, 'dressup.json'), SYMBOLS, shallow=False):
+            stale.append('dressup.json')
+        if stale:
+            raise SystemExit('out of date: ' + ', '.join(stale[:10]))
+        print('dress-up art is up to date (%d pictures)' % len(made))
+        return
+    build(ART_DIR, SYMBOLS)
+
+
 if __name__ == '__main__':
-    main()
+    main(sys.argv[1:])

@@ -37,6 +37,13 @@ GLYPH_BOX = {
     "1f490": (0.2, 0.2, 35.6, 35.6), "1f426": (0.4, 2.5, 35.2, 31.9),
 }
 
+# Glyphs we turn: their outline points, so a turned glyph keeps tight bounds.
+GLYPH_HULL = {
+    "1fa84": [(1.2, 34.8), (0.9, 33.0), (34.8, 1.2), (33.0, 0.9), (11.2, 6.3), (16.5, 1.0), (21.7, 6.3),
+              (16.5, 11.6), (28.4, 15.5), (34.9, 15.5), (31.7, 11.7), (31.7, 19.4), (23.7, 21.3), (29.4, 21.3),
+              (26.6, 24.2)],
+}
+
 _glyph_cache = {}
 
 
@@ -115,6 +122,29 @@ class P:
 
     def points(self):
         return [p for _, pts in self.cmds for p in pts]
+
+    def outline_points(self, steps=12):
+        """Points on the drawn curve itself (control points can stand far outside it)."""
+        out, cur, start = [], None, None
+        for c, pts in self.cmds:
+            if c == 'M':
+                cur = start = pts[0]
+                out.append(cur)
+            elif c == 'L':
+                cur = pts[0]
+                out.append(cur)
+            elif c in ('Q', 'C'):
+                ctrl = [cur] + pts
+                for k in range(1, steps + 1):
+                    t = k / float(steps)
+                    row = ctrl
+                    while len(row) > 1:  # de Casteljau
+                        row = [(a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t) for a, b in zip(row, row[1:])]
+                    out.append(row[0])
+                cur = pts[-1]
+            elif c == 'Z':
+                cur = start
+        return out
 
     def d(self):
         out = []
@@ -247,7 +277,7 @@ class Svg:
         line = self._line(fill, line)
         self.body.append('<path d="%s" %s/>' % (p.d(), self.paint(fill, line, sw, op, extra)))
         if bounds:
-            self.grow(p.points(), (sw / 2 + 0.5) if line else 0.5)
+            self.grow(p.outline_points(), (sw / 2 + 0.5) if line else 0.5)
         return self
 
     def circle(self, cx, cy, r, fill, line='auto', sw=3.0, op=None, extra=''):
@@ -285,7 +315,7 @@ class Svg:
                          'stroke-linecap="round" stroke-linejoin="round"%s/>'
                          % (p.d(), color, sw, ' opacity="%.2f"' % op if op is not None and op < 1 else ''))
         if bounds:
-            self.grow(p.points(), sw / 2 + 0.5)
+            self.grow(p.outline_points(), sw / 2 + 0.5)
         return self
 
     def raw(self, xml, pts=None):
@@ -345,8 +375,11 @@ class Svg:
         tr += ' scale(%.4f %.4f) translate(%.3f %.3f)' % (-s if flip else s, s, -vx, -vy)
         self.body.append('<g transform="%s"%s>%s</g>'
                          % (tr, ' opacity="%.2f"' % op if op is not None and op < 1 else '', inner))
-        corners = [(-gw / 2 * s, -gh / 2 * s), (gw / 2 * s, -gh / 2 * s),
-                   (gw / 2 * s, gh / 2 * s), (-gw / 2 * s, gh / 2 * s)]
+        if cp in GLYPH_HULL:
+            corners = [((x - vx) * s * (-1 if flip else 1), (y - vy) * s) for x, y in GLYPH_HULL[cp]]
+        else:
+            corners = [(-gw / 2 * s, -gh / 2 * s), (gw / 2 * s, -gh / 2 * s),
+                       (gw / 2 * s, gh / 2 * s), (-gw / 2 * s, gh / 2 * s)]
         self.grow([rotate_pt(cx + x, cy + y, cx, cy, rot) for x, y in corners], 0.5)
         return self
 
