@@ -177,6 +177,28 @@ TEST(Store, EachWriteKeepsThePreviousCopyWithALowerSequence) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"myDataGlimmerdell.json", "myDataGlimmerdell.json.prev"}));
 }
 
+TEST(Store, TheNewestGoodCopyWinsWhicheverFileHoldsIt) {
+    TempDir dir;
+    const std::string path = dir / "myDataGlimmerdell.json";
+    {
+        auto s = FileStoreFactory(dir.path()).open("myDataGlimmerdell");
+        s->setInt("hair", 2);
+        s->flush();
+        s->setInt("hair", 3);
+        s->flush();
+    }
+    // A restored backup swapped the two copies.
+    const std::string newer = slurp(path), older = slurp(path + ".prev");
+    spit(path, older);
+    spit(path + ".prev", newer);
+    auto s = FileStoreFactory(dir.path()).open("myDataGlimmerdell");
+    EXPECT_EQ(s->getInt("hair", -1), 3);
+    s->setInt("hair", 4);
+    ASSERT_TRUE(s->flush());
+    EXPECT_EQ(nlohmann::json::parse(slurp(path))["seq"], 3);
+    EXPECT_EQ(nlohmann::json::parse(slurp(path + ".prev"))["payload"]["hair"], 3) << "the good copy stays the fallback";
+}
+
 // Damage to the current copy from outside the game (a bad sector, a half-copied backup).
 struct Damage {
     const char* what;
