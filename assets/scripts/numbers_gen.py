@@ -14,7 +14,9 @@ Needs rsvg-convert (librsvg2-bin) and the Twemoji package (npm ci --prefix asset
 import argparse
 import json
 import math
+import subprocess
 import sys
+import tempfile
 from collections import deque
 from pathlib import Path
 
@@ -398,8 +400,6 @@ def preview(catalogue, all_dots, out_path):
                      f'{number} {item["name"]} ({len(dots)})</text>')
     parts.append("</svg>")
     w, h = cols * cell, rows * cell
-    import subprocess
-    import tempfile
     with tempfile.NamedTemporaryFile("w", suffix=".svg", delete=False) as f:
         f.write("".join(parts))
     subprocess.run(["rsvg-convert", "-w", str(w), "-h", str(h), f.name, "-o", str(out_path)],

@@ -18,7 +18,9 @@ Needs the Twemoji package (npm ci --prefix assets); rsvg-convert only for the pr
 import argparse
 import json
 import random
+import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -175,14 +177,14 @@ def pick_board(source):
     return max(BOARDS, key=dist)
 
 
-def board_markup(item, colours):
+def board_markup(item):
+    """The board's fill and the item centred on it, in board units."""
     box, inner = items.read_svg(item["source"])
     side = BOARD * ITEM_FILL
     off = (BOARD - side) / 2
-    centre, edge = colours
     return (f'<rect width="{BOARD}" height="{BOARD}" fill="url(#glimmerBoard)"/>'
             f'<svg x="{fmt(off)}" y="{fmt(off)}" width="{fmt(side)}" height="{fmt(side)}" '
-            f'viewBox="{" ".join(fmt(v) for v in box)}">{inner}</svg>'), (centre, edge)
+            f'viewBox="{" ".join(fmt(v) for v in box)}">{inner}</svg>')
 
 
 def credit(item):
@@ -221,7 +223,7 @@ def svg_doc(box, body, head):
 def build_item(number, item):
     knobs = knobs_for(number)
     colours = pick_board(item["source"])
-    board, _ = board_markup(item, colours)
+    board = board_markup(item)
     folder = f"art/puzzle/{number:02d}-{items.slug(item)}"
     files, pieces = {}, {}
     paths = {}
@@ -300,9 +302,7 @@ def build(catalogue):
 
 
 def preview(catalogue, layout, out_path):
-    """Contact sheet: each frame solved (left) and as the game starts it (right)."""
-    import subprocess
-    import tempfile
+    """Contact sheet: each frame as the game starts it, with two pieces also shown at home."""
     cols, cw, ch = 3, 1280 * 0.5, 820 * 0.5
     rows = (len(catalogue) + cols - 1) // cols
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{cols * cw}" height="{rows * ch}">'
