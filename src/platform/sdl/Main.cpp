@@ -1,10 +1,201 @@
 #include "platform/sdl/Main.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <random>
+
+#include "platform/base/Trace.h"
+#include "platform/core/Library.h"
+#include "platform/core/Runtime.h"
+#include "platform/sdl/Demo.h"
+#include "platform/sdl/Gallery.h"
+#include "platform/sdl/Headless.h"
+#include "platform/sdl/Script.h"
+#include "platform/sdl/Window.h"
 
 namespace glimmer {
-int runMain(int argc, char** argv) {
-    std::fprintf(stderr, "glimmerdell: the window loop is being put in place\n");
-    return 1;
+
+namespace {
+AppFactory g_factory;
+StateProvider g_state;
+Options g_options;
+struct Pump {
+    std::weak_ptr<void> owner;
+    bool owned;
+    FramePump p;
+};
+std::vector<Pump> g_pumps;
+
+bool alive(const Pump& p) { return !p.owned || !p.owner.expired(); }
+
+// The SDL subsystems are shut down however runMain leaves.
+struct SdlSession {
+    ~SdlSession() { SDL_Quit(); }
+};
+
+std::string exeDir() {
+    char* base = SDL_GetBasePath();
+    if (!base) return {};
+    std::string s = base;
+    SDL_free(base);
+    return s;
 }
+}  // namespace
+
+void setAppFactory(AppFactory f) { g_factory = std::move(f); }
+bool hasAppFactory() { return bool(g_factory); }
+
+void setStateProvider(StateProvider p) { g_state = std::move(p); }
+std::string appState() { return g_state ? g_state() : std::string(); }
+
+void addFramePump(std::weak_ptr<void> owner, FramePump p) {
+    bool owned = ownerSet(owner);
+    g_pumps.push_back({std::move(owner), owned, std::move(p)});
+}
+
+void runFramePumps() {
+    std::erase_if(g_pumps, [](const Pump& p) { return !alive(p); });
+    auto pumps = g_pumps;  // a pump may add another
+    for (auto& p : pumps) {
+        auto keep = p.owner.lock();
+        if (alive(p) && p.p.pump) p.p.pump();
+    }
+}
+
+double framePumpWakeMs() {
+    double best = -1;
+    for (auto& p : g_pumps) {
+        if (!alive(p) || !p.p.wakeWithinMs) continue;
+        double ms = p.p.wakeWithinMs();
+        if (ms >= 0 && (best < 0 || ms < best)) best = ms;
+    }
+    return best;
+}
+
+const Options& currentOptions() { return g_options; }
+
+int runMain(int argc, char** argv) {
+    std::string why;
+    auto parsed = parseOptions(argc, argv, &why);
+    if (!parsed) {
+        std::fprintf(stderr, "glimmerdell: %s\nrun glimmerdell --help for the options\n", why.c_str());
+        return 2;
+    }
+    const Options& o = g_options = *parsed;
+    if (o.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+
+    // The script is read before anything starts: a malformed one runs nothing.
+    ParsedScript script;
+    if (!o.script.empty()) {
+        std::ifstream in(o.script);
+        if (!in) {
+            std::fprintf(stderr, "glimmerdell: cannot read the script %s\n", o.script.c_str());
+            return 2;
+        }
+        script = parseScript(in);
+        if (script.errorLine) {
+            std::fprintf(stderr, "%s:%d: %s\n", o.script.c_str(), script.errorLine, script.error.c_str());
+            return 2;
+        }
+    }
+
+    Trace& tr = Trace::get();
+    tr.setKeepHistory(false);  // a long session must not grow without end
+    if (!o.traceFile.empty()) tr.openFile(o.traceFile);
+
+    bool headless = o.headless || !o.galleryDir.empty();
+    if (headless) prepareHeadlessEnvironment();
+    SdlSession sdl;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        if (headless) {
+            std::fprintf(stderr, "glimmerdell: SDL does not start: %s\n", SDL_GetError());
+        } else {
+            std::fprintf(stderr,
+                         "glimmerdell: no display available (%s); run with --headless --script FILE, or under "
+                         "xvfb-run\n",
+                         SDL_GetError());
+        }
+        return 1;
+    }
+
+    Runtime rt;
+    if (o.fps) rt.setFrameRate(*o.fps);
+    // Headless runs repeat exactly; a window plays differently each time unless told.
+    uint64_t seed = o.seed ? *o.seed : headless ? 1 : std::random_device{}() * 0x100000001ull ^ SDL_GetPerformanceCounter();
+    rt.random().reseed(seed);
+
+    std::vector<std::string> tried;
+    std::string pack = findAssetPack(o, exeDir(), &tried);
+    auto lib = std::make_shared<Library>();
+    if (pack.empty() || !lib->load(pack)) {
+        std::string where;
+        for (auto& t : tried) where += (where.empty() ? "" : ", ") + t;
+        std::fprintf(stderr, "glimmerdell: no asset pack found (looked in %s); pictures and sounds will be missing\n",
+                     where.empty() ? "nowhere" : where.c_str());
+    }
+    rt.setLibrary(lib);
+    rt.onFrameHook({}, runFramePumps);
+    tr.record("start", {{"mode", !o.galleryDir.empty() ? "gallery" : headless ? "headless" : "window"},
+                        {"seed", seed}, {"assets", pack}, {"fps", rt.frameRate()}});
+
+    if (!o.galleryDir.empty()) {
+        GalleryResult g = renderGallery(rt.library(), o.galleryDir);
+        if (!g.ok) {
+            std::fprintf(stderr, "glimmerdell: gallery: %s\n", g.error.c_str());
+            return 1;
+        }
+        std::printf("glimmerdell: %d frames of %zu symbols on %zu sheets in %s\n", g.cells,
+                    rt.library().symbolNames().size(), g.sheets.size(), o.galleryDir.c_str());
+        return 0;
+    }
+
+    std::unique_ptr<Window> window;
+    if (headless) {
+        layoutHeadless(rt, o);
+    } else {
+        window = std::make_unique<Window>(rt);
+        Window::Config wc;
+        if (o.screenW) wc.width = *o.screenW, wc.height = *o.screenH;
+        if (!window->open(wc, &why)) {
+            std::fprintf(stderr,
+                         "glimmerdell: no display available (%s); run with --headless --script FILE, or under "
+                         "xvfb-run\n",
+                         why.c_str());
+            return 1;
+        }
+    }
+
+    std::shared_ptr<DisplayObject> root;
+    if (g_factory && !o.demo) root = g_factory(o);
+    else root = makeDemoScene(rt);
+    if (root) rt.stage().addChild(root);
+
+    int rc = 0;
+    if (headless) {
+        rc = runHeadless(rt, o.script.empty() ? nullptr : &script, o.script);
+    } else if (!o.script.empty()) {
+        // Steps act on what is on the screen: the first frame is up before the first step.
+        window->runFrames(1);
+        WindowScriptHost host(*window);
+        ScriptEnv env;
+        env.name = o.script;
+        env.host = &host;
+        rc = runScript(rt, script, env);
+    } else {
+        window->run();
+    }
+    tr.record("exit", {{"code", rc}});
+    rt.stage().removeChildren();
+    root.reset();
+    window.reset();
+    tr.closeFile();
+    return rc;
+}
+
 }  // namespace glimmer

@@ -1,0 +1,95 @@
+#pragma once
+// The window and its frame loop: input in, frames at the frame rate on the real clock, drawing
+// only when the display changed, and a blocking wait while nothing moves so an idle screen
+// costs next to no CPU.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/sdl/Script.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace glimmer {
+
+class Runtime;
+class Renderer;
+
+class Window {
+public:
+    struct Config {
+        int width = 0, height = 0;  // 0: full screen on the desktop
+        std::string title = "Glimmerdell";
+        bool hidden = false;        // benchmarks
+        bool forceSoftware = false;
+    };
+    struct Stats {
+        uint64_t frames = 0;   // runtime frames run
+        uint64_t draws = 0;    // frames drawn and presented
+        uint64_t wakeups = 0;  // loop iterations
+    };
+
+    explicit Window(Runtime& rt);
+    ~Window();
+    Window(const Window&) = delete;
+
+    // SDL video must be initialised. False with the platform's message when no window opens.
+    bool open(const Config& c, std::string* error);
+
+    // Until the app exits or the window is closed.
+    void run();
+    // Real time passes (script waits) / this many more frames run.
+    void runFor(double ms);
+    void runFrames(int n);
+    // Draws and presents now, whatever the generation.
+    void present();
+
+    bool closed() const;
+    bool accelerated() const { return accelerated_; }
+    std::string rendererName() const;
+    const Stats& stats() const { return stats_; }
+    SDL_Window* sdlWindow() const { return win_; }
+    SDL_Renderer* sdlRenderer() const { return ren_; }
+
+    // One input or window event, as the loop hands it over (tests, embedders).
+    void handle(const SDL_Event& e);
+
+private:
+    void loop(const std::function<bool()>& done, int64_t deadline, bool paced);
+    int64_t clock() const;
+    void resized();
+    void draw();
+    int fingerId(int64_t sdlFinger, bool down);
+    Point toStage(double winX, double winY) const;
+
+    Runtime& rt_;
+    SDL_Window* win_ = nullptr;
+    SDL_Renderer* ren_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    bool accelerated_ = false;
+    bool quit_ = false;
+    bool firstFrame_ = true;
+    uint64_t drawnGeneration_ = ~0ull;
+    int64_t clockBase_ = 0;   // runtime time = SDL ticks + base
+    double nextFrame_ = 0;
+    std::map<int64_t, int> fingers_;
+    Stats stats_;
+};
+
+// Steps of a script run against the real window: waits take real time while it draws.
+class WindowScriptHost : public ScriptHost {
+public:
+    explicit WindowScriptHost(Window& w) : w_(w) {}
+    void wait(double ms) override { w_.runFor(ms); }
+    void frames(int n) override { w_.runFrames(n); }
+    bool stopped() override { return w_.closed(); }
+
+private:
+    Window& w_;
+};
+
+}  // namespace glimmer
