@@ -134,11 +134,11 @@ TEST(Analytics, HitsOfAFrameGoOutTogether) {
     EXPECT_TRUE(http.requests().empty());  // nothing before the frame's pump
     a.pump();
     ASSERT_EQ(http.requests().size(), 1u);
-    const auto& spec = http.requests()[0].spec;
-    EXPECT_EQ(spec.method, HttpMethod::Post);
-    EXPECT_EQ(spec.url, kCollector);
-    EXPECT_EQ(spec.contentType, "application/x-www-form-urlencoded");
-    const std::vector<Fields> hits = hitsOf(spec.body);
+    const auto& params = http.requests()[0].params;
+    EXPECT_EQ(params.method, HttpMethod::Post);
+    EXPECT_EQ(params.url, kCollector);
+    EXPECT_EQ(params.contentType, "application/x-www-form-urlencoded");
+    const std::vector<Fields> hits = hitsOf(params.body);
     const Fields common = {{"v", "1"}, {"tid", "UA-77-1"}, {"cid", kClient}, {"an", "Glimmerdell"}};
     auto with = [&](Fields extra) {
         Fields f = common;
@@ -172,7 +172,7 @@ TEST(Analytics, BigBurstsAreSplitAcrossFramesAndQueueIsBounded) {
         sizes.push_back(http.requests().size());
     }
     EXPECT_EQ(sizes, (std::vector<size_t>{1, 2, 2, 2}));
-    const auto first = hitsOf(http.requests()[0].spec.body), second = hitsOf(http.requests()[1].spec.body);
+    const auto first = hitsOf(http.requests()[0].params.body), second = hitsOf(http.requests()[1].params.body);
     ASSERT_EQ(first.size(), 20u);
     ASSERT_EQ(second.size(), 10u);
     EXPECT_EQ(first.front().at("ea"), "15");  // the oldest fifteen were dropped
@@ -189,8 +189,8 @@ TEST(Analytics, TwoTrackersKeepTheirOwnAccounts) {
     app.pump();
     promo.pump();
     ASSERT_EQ(http.requests().size(), 2u);
-    EXPECT_EQ(hitsOf(http.requests()[0].spec.body).at(0).at("tid"), "UA-APP-1");
-    EXPECT_EQ(hitsOf(http.requests()[1].spec.body).at(0).at("tid"), "UA-PROMO-2");
+    EXPECT_EQ(hitsOf(http.requests()[0].params.body).at(0).at("tid"), "UA-APP-1");
+    EXPECT_EQ(hitsOf(http.requests()[1].params.body).at(0).at("tid"), "UA-PROMO-2");
 }
 
 TEST(Analytics, HitsReachACollectorOverTheNetworkAndFailuresAreIgnored) {

@@ -27,8 +27,8 @@ HttpLimits fastLimits() {
     return l;
 }
 
-HttpRequestSpec spec(HttpMethod method, std::string url, std::optional<HttpLimits> limits = {}) {
-    HttpRequestSpec s;
+HttpRequestParams params(HttpMethod method, std::string url, std::optional<HttpLimits> limits = {}) {
+    HttpRequestParams s;
     s.method = method;
     s.url = std::move(url);
     s.limits = limits;
@@ -291,11 +291,11 @@ TEST_F(HttpClientTest, ManyRequestsAtOnceAllComplete) {
 TEST_F(HttpClientTest, PostCarriesItsBodyAndHeadFetchesNone) {
     server.serve("/collect", 200, "ignored body");
     Outcome posted, head;
-    HttpRequestSpec post = spec(HttpMethod::Post, server.url("/collect"));
+    HttpRequestParams post = params(HttpMethod::Post, server.url("/collect"));
     post.body = "v=1&t=event";
     post.contentType = "application/x-www-form-urlencoded";
     HttpRequest p = http.send(post, posted.onResponse(), posted.onFailure());
-    HttpRequest h = http.send(spec(HttpMethod::Head, server.url("/text")), head.onResponse(), head.onFailure());
+    HttpRequest h = http.send(params(HttpMethod::Head, server.url("/text")), head.onResponse(), head.onFailure());
     ASSERT_TRUE(pumpUntil(http, [&] { return posted.done() && head.done(); }));
     ASSERT_TRUE(posted.response && head.response);
     EXPECT_TRUE(head.response->body.empty());
@@ -313,7 +313,7 @@ TEST_F(HttpClientTest, PerRequestLimitsOverrideTheClients) {
     HttpLimits tight = fastLimits();
     tight.maxBodyBytes = 5;
     Outcome out;
-    HttpRequest r = http.send(spec(HttpMethod::Get, server.url("/text"), tight), out.onResponse(),
+    HttpRequest r = http.send(params(HttpMethod::Get, server.url("/text"), tight), out.onResponse(),
                               out.onFailure());
     ASSERT_TRUE(pumpUntil(http, [&] { return out.done(); }));
     ASSERT_TRUE(out.failure);
@@ -321,7 +321,7 @@ TEST_F(HttpClientTest, PerRequestLimitsOverrideTheClients) {
     // Exactly at the cap is still allowed.
     tight.maxBodyBytes = std::string("hello, glimmer").size();
     Outcome exact;
-    HttpRequest r2 = http.send(spec(HttpMethod::Get, server.url("/text"), tight),
+    HttpRequest r2 = http.send(params(HttpMethod::Get, server.url("/text"), tight),
                                exact.onResponse(), exact.onFailure());
     ASSERT_TRUE(pumpUntil(http, [&] { return exact.done(); }));
     EXPECT_TRUE(exact.response);

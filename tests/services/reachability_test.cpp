@@ -63,8 +63,8 @@ TEST_F(MonitorTest, FirstResultAndChangesOnlyAreTold) {
         EXPECT_EQ(reports, s.told);
         EXPECT_EQ(monitor->available(), s.ok);
     }
-    EXPECT_EQ(http.requests().back().spec.method, HttpMethod::Head);
-    EXPECT_EQ(http.requests().back().spec.url, kUrl);
+    EXPECT_EQ(http.requests().back().params.method, HttpMethod::Head);
+    EXPECT_EQ(http.requests().back().params.url, kUrl);
 }
 
 TEST_F(MonitorTest, ProbesOftenWhileDownAndAtItsPeriodWhileUp) {

@@ -52,17 +52,17 @@ void AnalyticsClient::sendEvent(const std::string& category, const std::string& 
 void AnalyticsClient::pump() {
     if (queue_.empty()) return;
     const std::size_t n = std::min(queue_.size(), config_.maxBatch);
-    HttpRequestSpec spec;
-    spec.method = HttpMethod::Post;
-    spec.url = config_.collectorUrl;
-    spec.contentType = "application/x-www-form-urlencoded";
+    HttpRequestParams params;
+    params.method = HttpMethod::Post;
+    params.url = config_.collectorUrl;
+    params.contentType = "application/x-www-form-urlencoded";
     for (std::size_t i = 0; i < n; ++i) {
-        if (i) spec.body += '\n';
-        spec.body += queue_[i];
+        if (i) params.body += '\n';
+        params.body += queue_[i];
     }
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
     // Fire and forget: the outcome is neither waited for nor reported.
-    http_.send(std::move(spec), nullptr, nullptr).release();
+    http_.send(std::move(params), nullptr, nullptr).release();
 }
 
 std::vector<std::string> RecordingAnalytics::screenViews() const {

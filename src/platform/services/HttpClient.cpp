@@ -62,18 +62,18 @@ bool HttpRequest::active() const {
 }
 
 HttpRequest HttpClient::getText(std::string url, OnResponse done, OnFailure failed) {
-    HttpRequestSpec spec;
-    spec.url = std::move(url);
-    return send(std::move(spec), std::move(done), std::move(failed));
+    HttpRequestParams params;
+    params.url = std::move(url);
+    return send(std::move(params), std::move(done), std::move(failed));
 }
 
 HttpRequest HttpClient::getPicture(std::string url, OnPicture done, OnFailure failed) {
-    HttpRequestSpec spec;
-    spec.url = std::move(url);
+    HttpRequestParams params;
+    params.url = std::move(url);
     // Both callbacks travel in the response handler; the failure one is also needed directly.
     auto onFail = std::make_shared<OnFailure>(std::move(failed));
     return send(
-        std::move(spec),
+        std::move(params),
         [done = std::move(done), onFail](HttpResponse r) {
             DecodedPicture p = decodePicture(r.body);
             if (p) {

@@ -48,7 +48,7 @@ struct HttpLimits {
 
 enum class HttpMethod { Get, Head, Post };
 
-struct HttpRequestSpec {
+struct HttpRequestParams {
     HttpMethod method = HttpMethod::Get;
     std::string url;
     std::string body;          // Post only
@@ -113,7 +113,7 @@ public:
     virtual ~HttpClient() = default;
 
     // A status of 400 or above is a failure of kind Status, with the body dropped.
-    [[nodiscard]] virtual HttpRequest send(HttpRequestSpec spec, OnResponse done, OnFailure failed) = 0;
+    [[nodiscard]] virtual HttpRequest send(HttpRequestParams params, OnResponse done, OnFailure failed) = 0;
     // Drive transfers and run due callbacks; never blocks. Called once a frame.
     virtual void pump() = 0;
     // Requests not yet called back.

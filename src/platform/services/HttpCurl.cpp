@@ -11,7 +11,7 @@ namespace glimmer {
 struct CurlHttpClient::Transfer {
     uint64_t id = 0;
     CURL* easy = nullptr;
-    HttpRequestSpec spec;
+    HttpRequestParams params;
     HttpLimits limits;
     OnResponse done;
     OnFailure failed;
@@ -95,11 +95,11 @@ CurlHttpClient::~CurlHttpClient() {
     if (multi_) curl_multi_cleanup(asMulti(multi_));
 }
 
-HttpRequest CurlHttpClient::send(HttpRequestSpec spec, OnResponse done, OnFailure failed) {
+HttpRequest CurlHttpClient::send(HttpRequestParams params, OnResponse done, OnFailure failed) {
     auto t = std::make_unique<Transfer>();
     t->id = nextId_++;
-    t->limits = spec.limits.value_or(limits_);
-    t->spec = std::move(spec);
+    t->limits = params.limits.value_or(limits_);
+    t->params = std::move(params);
     t->done = std::move(done);
     t->failed = std::move(failed);
 
@@ -108,7 +108,7 @@ HttpRequest CurlHttpClient::send(HttpRequestSpec spec, OnResponse done, OnFailur
     bool ok = e != nullptr;
     if (ok) {
         const HttpLimits& l = t->limits;
-        curl_easy_setopt(e, CURLOPT_URL, t->spec.url.c_str());
+        curl_easy_setopt(e, CURLOPT_URL, t->params.url.c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -126,14 +126,14 @@ HttpRequest CurlHttpClient::send(HttpRequestSpec spec, OnResponse done, OnFailur
         curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
         curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
-        switch (t->spec.method) {
+        switch (t->params.method) {
             case HttpMethod::Get: break;
             case HttpMethod::Head: curl_easy_setopt(e, CURLOPT_NOBODY, 1L); break;
             case HttpMethod::Post:
-                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->spec.body.size()));
-                curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->spec.body.c_str());
-                if (!t->spec.contentType.empty()) {
-                    t->headers = curl_slist_append(nullptr, ("Content-Type: " + t->spec.contentType).c_str());
+                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->params.body.size()));
+                curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->params.body.c_str());
+                if (!t->params.contentType.empty()) {
+                    t->headers = curl_slist_append(nullptr, ("Content-Type: " + t->params.contentType).c_str());
                     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
                 }
                 break;
@@ -147,7 +147,7 @@ HttpRequest CurlHttpClient::send(HttpRequestSpec spec, OnResponse done, OnFailur
         // Reported at the next pump like any other failure, never from inside send().
         ref.finished = true;
         ref.failure.kind = HttpFailure::Kind::BadAddress;
-        ref.failure.url = ref.spec.url;
+        ref.failure.url = ref.params.url;
         ref.failure.description = describe(ref.failure.kind);
         ref.failure.message = "request could not be set up";
         ready_.push_back(id);
@@ -163,7 +163,7 @@ void CurlHttpClient::finish(Transfer& t, int code) {
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     char* effective = nullptr;
     curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
-    const std::string url = effective ? effective : t.spec.url;
+    const std::string url = effective ? effective : t.params.url;
 
     HttpFailure& f = t.failure;
     f.status = status;
@@ -226,7 +226,7 @@ void CurlHttpClient::pump() {
             if (t->done) t->done(std::move(*t->response));
         } else {
             t->failure.description = describe(t->failure.kind);
-            trace("HTTP " + t->spec.url + " failed: " + t->failure.description + ": " + t->failure.message);
+            trace("HTTP " + t->params.url + " failed: " + t->failure.description + ": " + t->failure.message);
             if (t->failed) t->failed(std::move(t->failure));
         }
     }

@@ -22,7 +22,7 @@ public:
     CurlHttpClient(const CurlHttpClient&) = delete;
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
-    [[nodiscard]] HttpRequest send(HttpRequestSpec spec, OnResponse done, OnFailure failed) override;
+    [[nodiscard]] HttpRequest send(HttpRequestParams params, OnResponse done, OnFailure failed) override;
     void pump() override;
     std::size_t pending() const override { return transfers_.size(); }
 

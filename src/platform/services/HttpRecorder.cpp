@@ -13,10 +13,10 @@ RecordingHttpClient::RecordingHttpClient() : hook_(std::make_shared<Hook>(this))
 
 RecordingHttpClient::~RecordingHttpClient() { hook_.reset(); }
 
-HttpRequest RecordingHttpClient::send(HttpRequestSpec spec, OnResponse done, OnFailure failed) {
+HttpRequest RecordingHttpClient::send(HttpRequestParams params, OnResponse done, OnFailure failed) {
     const uint64_t id = nextId_++;
-    const std::string url = spec.url;
-    sent_.push_back(Sent{id, std::move(spec)});
+    const std::string url = params.url;
+    sent_.push_back(Sent{id, std::move(params)});
     Waiting w;
     w.done = std::move(done);
     w.failed = std::move(failed);
@@ -33,7 +33,7 @@ RecordingHttpClient::Sent* RecordingHttpClient::find(uint64_t id) {
 
 std::size_t RecordingHttpClient::countTo(const std::string& url) const {
     std::size_t n = 0;
-    for (const auto& s : sent_) n += s.spec.url == url;
+    for (const auto& s : sent_) n += s.params.url == url;
     return n;
 }
 
@@ -42,7 +42,7 @@ void RecordingHttpClient::answer(uint64_t id, const Route& r) {
     if (it == waiting_.end() || it->second.due) return;
     Waiting& w = it->second;
     w.due = true;
-    const std::string url = find(id)->spec.url;
+    const std::string url = find(id)->params.url;
     if (r.response && r.response->status < 400) {
         w.response = r.response;
         if (w.response->url.empty()) w.response->url = url;
@@ -76,13 +76,13 @@ bool RecordingHttpClient::fail(uint64_t id, HttpFailure failure) {
 void RecordingHttpClient::route(const std::string& url, HttpResponse response) {
     routes_[url] = Route{std::move(response), {}};
     for (const auto& s : sent_)
-        if (s.spec.url == url) answer(s.id, routes_[url]);
+        if (s.params.url == url) answer(s.id, routes_[url]);
 }
 
 void RecordingHttpClient::routeFailure(const std::string& url, HttpFailure failure) {
     routes_[url] = Route{std::nullopt, std::move(failure)};
     for (const auto& s : sent_)
-        if (s.spec.url == url) answer(s.id, routes_[url]);
+        if (s.params.url == url) answer(s.id, routes_[url]);
 }
 
 void RecordingHttpClient::pump() {

@@ -20,7 +20,7 @@ class RecordingHttpClient final : public HttpClient {
 public:
     struct Sent {
         uint64_t id = 0;
-        HttpRequestSpec spec;
+        HttpRequestParams params;
         bool cancelled = false;
         bool answered = false;
     };
@@ -28,7 +28,7 @@ public:
     RecordingHttpClient();
     ~RecordingHttpClient() override;
 
-    [[nodiscard]] HttpRequest send(HttpRequestSpec spec, OnResponse done, OnFailure failed) override;
+    [[nodiscard]] HttpRequest send(HttpRequestParams params, OnResponse done, OnFailure failed) override;
     void pump() override;
     std::size_t pending() const override { return waiting_.size(); }
 

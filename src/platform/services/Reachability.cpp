@@ -64,12 +64,12 @@ void ReachabilityMonitor::tick() {
 }
 
 void ReachabilityMonitor::probe() {
-    HttpRequestSpec spec;
-    spec.method = options_.method;
-    spec.url = options_.url;
-    spec.limits = options_.limits;
+    HttpRequestParams params;
+    params.method = options_.method;
+    params.url = options_.url;
+    params.limits = options_.limits;
     probe_ = http_.send(
-        std::move(spec), [this](HttpResponse) { result(true); }, [this](HttpFailure) { result(false); });
+        std::move(params), [this](HttpResponse) { result(true); }, [this](HttpFailure) { result(false); });
 }
 
 void ReachabilityMonitor::result(bool ok) {
