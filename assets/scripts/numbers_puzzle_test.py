@@ -185,8 +185,7 @@ class JigsawPictures(unittest.TestCase):
 
     def test_pieces_at_home_cover_the_guide_once(self):
         # composite every piece at its home: the board is covered, seams overlap only thinly
-        for k in (1, 4, 13, 27):
-            frame = self.frames[k - 1]
+        for k, frame in enumerate(self.frames, 1):
             elem = named(frame["children"])["elem"]
             W, H = int(elem["w"]), int(elem["h"])
             ox, oy = elem["x"] - W / 2, elem["y"] - H / 2
