@@ -62,7 +62,8 @@ def princess():
         s.stroke(leg, SKIN, 14.5)
         s.ellipse(fx + 6 * sgn, FEET_Y - 4, 13, 7, SKIN, SKIN_LINE, 2.5)
     # neck and torso
-    s.rect(689, 344, 22, 64, SKIN, 8, SKIN_LINE, 2.5)
+    s.rect(687, 344, 26, 64, SKIN, 9, SKIN_LINE, 2.5)
+    s.ellipse(700, 368, 12, 4, mix(SKIN, '#C98A7A', 0.35), None, op=0.6)
     torso = (P().M(664, SHOULDER_Y).Q(700, SHOULDER_Y - 8, 736, SHOULDER_Y)
              .Q(746, SHOULDER_Y + 8, 740, 420).Q(728, 444, 726, WAIST_Y + 8)
              .L(674, WAIST_Y + 8).Q(672, 444, 660, 420).Q(654, SHOULDER_Y + 8, 664, SHOULDER_Y).Z())
@@ -71,7 +72,12 @@ def princess():
     for ex in (hx - rx + 2, hx + rx - 2):
         s.ellipse(ex, hy + 10, 10, 13, SKIN, SKIN_LINE, 2.5)
         s.ellipse(ex, hy + 10, 5, 7, mix(SKIN, '#F08A9C', 0.35), None)
-    s.ellipse(hx, hy, rx, ry, SKIN, SKIN_LINE, 3)
+    k, chin = 0.5523, ry + 7   # a fuller cheek and chin: a shorter neck, a younger face
+    head = (P().M(hx - rx, hy).C(hx - rx, hy - k * ry, hx - k * rx, hy - ry, hx, hy - ry)
+            .C(hx + k * rx, hy - ry, hx + rx, hy - k * ry, hx + rx, hy)
+            .C(hx + rx, hy + k * chin, hx + k * rx, hy + chin, hx, hy + chin)
+            .C(hx - k * rx, hy + chin, hx - rx, hy + k * chin, hx - rx, hy).Z())
+    s.path(head, SKIN, SKIN_LINE, 3)
     face(s)
     return s
 
@@ -853,6 +859,19 @@ PONY_MARKS = ['heart', 'star', 'flower', 'moon', 'drop']
 RAINBOW = ['#FF7B9C', '#FFB36B', '#FFE66B', '#8EE07E', '#6EC6F5', '#A98CF0']
 
 
+def lock_shape(root, ang, length, width, curl):
+    """A teardrop lock of hair from `root`, hanging at `ang` degrees, its tip curling aside."""
+    d = (math.cos(math.radians(ang)), math.sin(math.radians(ang)))
+    n = (-d[1], d[0])
+    rx, ry = root
+
+    def at(u, v):
+        return (rx + d[0] * u + n[0] * v, ry + d[1] * u + n[1] * v)
+    return smooth([at(0, width / 2), at(length * 0.45, width * 0.75), at(length * 0.85, width * 0.35 + curl * 0.5),
+                   at(length, curl), at(length * 0.7, -width * 0.2 + curl * 0.3), at(length * 0.35, -width * 0.55),
+                   at(0, -width / 2)], True)
+
+
 def pony(i):
     body, mane, hoof = PONY_PALETTES[i % 5]
     extra = ['plain', 'horn', 'wings'][(i % 5 + i // 5) % 3]
@@ -866,8 +885,7 @@ def pony(i):
         return manes[k % len(manes)]
     # tail
     for k in range(3):
-        tail = smooth([(x0 - 66, 598), (x0 - 100 - k * 6, 574 + k * 18), (x0 - 116 + k * 4, 618 + k * 14),
-                       (x0 - 96 + k * 6, 654), (x0 - 78, 620)], True)
+        tail = lock_shape((x0 - 70, 592 + k * 4), 150 - k * 22, 92 - k * 10, 36 - k * 4, 18 - k * 8)
         s.path(tail, mane_col(k), outline(mane_col(k)), 2.6)
     # far legs
     for lx in (x0 - 46, x0 + 36):
@@ -897,10 +915,12 @@ def pony(i):
     s.circle(hx + 4, hy + 3, 1.6, '#FFFFFF', None)
     s.stroke(P().M(hx + 13, hy - 10).Q(hx + 18, hy - 14, hx + 20, hy - 19), '#4B2C5A', 2.6)
     s.ellipse(hx + 10, hy + 16, 8, 5, '#FF8FB1', None, op=0.5)
-    # mane along the neck and a forelock
-    for k, (mx, my, r) in enumerate(((hx - 26, hy - 22, 16), (hx - 38, hy - 2, 17), (hx - 46, hy + 22, 16),
-                                     (hx - 52, hy + 46, 15), (hx - 56, hy + 68, 13), (hx - 12, hy - 34, 14))):
-        s.circle(mx, my, r, mane_col(k), outline(mane_col(k)), 2.6)
+    # mane down the back of her neck, and a forelock
+    for k in range(5):
+        t = k / 4.0
+        root = (hx - 18 - t * 46, hy - 34 + t * 96)
+        s.path(lock_shape(root, 150 - t * 40, 44 - t * 8, 26, -10), mane_col(k), outline(mane_col(k)), 2.6)
+    s.path(lock_shape((hx - 14, hy - 34), 40, 34, 20, 8), mane_col(5), outline(mane_col(5)), 2.6)
     if extra == 'horn':
         horn = poly([(hx - 6, hy - 34), (hx + 14, hy - 86), (hx + 8, hy - 32)])
         s.path(horn, '#FFE27A', '#E0A92A', 2.6)
