@@ -7,10 +7,8 @@ target_include_directories(glimmer_bake_core PUBLIC ${CMAKE_SOURCE_DIR}/tools/ba
 target_link_libraries(glimmer_bake_core PUBLIC PkgConfig::RSVG PkgConfig::CAIRO PNG::PNG
   nlohmann_json::nlohmann_json Threads::Threads)
 target_link_libraries(glimmer_bake PRIVATE glimmer_bake_core)
-# Every build bakes: keep the raster loops fast in debug builds too.
-if(NOT GLIMMER_SANITIZE)
-  target_compile_options(glimmer_bake_core PRIVATE -O2)
-endif()
+# Every build bakes: keep the raster loops fast in debug and sanitizer builds too.
+target_compile_options(glimmer_bake_core PRIVATE -O2)
 
 # Every source the pack is made from; Twemoji is pinned by the lock file.
 file(GLOB_RECURSE asset_sources CONFIGURE_DEPENDS
