@@ -575,13 +575,15 @@ def sky(i):
     rnd = random.Random(500 + i)
     g = s.linear([(k / (len(stops) - 1.0), c) for k, c in enumerate(stops)])
     s.rect(0, 0, STAGE_W, STAGE_H, g, 0, None)
-    if kind in ('day', 'golden', 'mint', 'peach', 'cotton', 'rainbow', 'candy', 'lavender', 'dawn'):
-        pass
     if kind in ('day', 'golden', 'mint'):
         s.glyph('2600', 880, 96, 130 if kind != 'golden' else 170)
     if kind == 'dawn':
         s.circle(960, 560, 110, '#FFE9A8', None, op=0.9)
         s.circle(960, 560, 80, '#FFD36B', None)
+    if kind == 'dusk':  # the sun going down behind the hills, the evening star above it
+        s.circle(930, 575, 150, '#FFB3C9', None, op=0.45)
+        s.circle(930, 575, 105, '#FF9DB0', None)
+        twinkle(s, 1010, 250, 22, '#FFF6C8')
     if kind == 'sunset':
         s.circle(1000, 560, 120, '#FFE08A', None, op=0.6)
         s.circle(1000, 560, 90, '#FFC24D', None)

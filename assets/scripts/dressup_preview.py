@@ -198,8 +198,11 @@ def chooser(out, cat='dress', unlocked=2):
     base = ['hair1', 'dress1', 'ground1', 'skie1', 'tiara1']
     holder = ''.join(child_svg(lib, c, {}) for c in lib['decorationHolder']['children']
                      if c['name'] in base or c['name'] == 'princessBody')
-    pre = symbol_svg(lib, 'preGameScreenArt', 0, {}) if 'preGameScreenArt' in lib else ''
-    pre = re.sub(r'<g transform="translate\(640 420\)[^"]*" opacity="1">', '<g visibility="hidden">', pre, 1)
+    pre = ''
+    if 'preGameScreenArt' in lib:  # the screen hides its tutorial and hint panel until needed
+        lib['_pre'] = {'children': [c for c in lib['preGameScreenArt']['children']
+                                    if c.get('name') not in ('myTutorialScreen', 'tutorialPannel')]}
+        pre = symbol_svg(lib, '_pre', 0, {})
     for state in ('open', 'folded'):
         a = json.loads(json.dumps(art))
         for c in a['children']:
