@@ -31,7 +31,11 @@ inline std::shared_ptr<Library> bakedLibrary() {
     static std::shared_ptr<Library> lib = [] {
         auto l = std::make_shared<Library>();
         const char* b = std::getenv("GLIMMER_BUILD_DIR");
+#ifdef GLIMMER_TEST_BUILD_DIR
+        std::string dir = std::string(b ? b : GLIMMER_TEST_BUILD_DIR) + "/assets";
+#else
         std::string dir = std::string(b ? b : "build") + "/assets";
+#endif
         if (!l->load(dir)) ADD_FAILURE() << "no baked library in " << dir;
         return l;
     }();
