@@ -345,6 +345,24 @@ TEST_F(HttpClientTest, PictureIsDecodedToRgba) {
     EXPECT_EQ(px[3], 255);
 }
 
+TEST_F(HttpClientTest, OnlyWebPictureFormatsAreDecoded) {
+    // A BMP that SDL itself would read is still refused.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    std::string bmp(4096, '\0');
+    const size_t cap = bmp.size();
+    SDL_RWops* rw = SDL_RWFromMem(bmp.data(), static_cast<int>(cap));
+    ASSERT_EQ(SDL_SaveBMP_RW(s, rw, 0), 0);
+    bmp.resize(static_cast<size_t>(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    SDL_RWops* check = SDL_RWFromConstMem(bmp.data(), static_cast<int>(bmp.size()));
+    SDL_Surface* readable = SDL_LoadBMP_RW(check, 1);
+    ASSERT_NE(readable, nullptr);
+    SDL_FreeSurface(readable);
+    EXPECT_FALSE(decodePicture(bmp));
+    EXPECT_TRUE(decodePicture(makePng(2, 2)));
+}
+
 TEST_F(HttpClientTest, PictureFailures) {
     struct Case { std::string path; HttpFailure::Kind kind; };
     for (const Case& c : {Case{"/text", HttpFailure::Kind::NotAPicture}, Case{"/empty", HttpFailure::Kind::NotAPicture},

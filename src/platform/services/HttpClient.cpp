@@ -20,6 +20,12 @@ DecodedPicture decodePicture(const std::string& bytes) {
     if (bytes.empty()) return {};
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return {};
+    // Bytes from the network reach only the decoders of the web's own picture formats.
+    if (!IMG_isPNG(rw) && !IMG_isJPG(rw) && !IMG_isGIF(rw) && !IMG_isWEBP(rw)) {
+        SDL_RWclose(rw);
+        SDL_SetError("not a PNG, JPEG, GIF or WebP picture");
+        return {};
+    }
     SDL_Surface* loaded = IMG_Load_RW(rw, 1);
     if (!loaded) return {};
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

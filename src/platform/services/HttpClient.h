@@ -35,7 +35,7 @@ private:
     std::unique_ptr<SDL_Surface, Free> surface_;
 };
 
-// PNG, JPEG or anything SDL2_image reads; an empty picture when the bytes are no picture.
+// PNG, JPEG, GIF or WebP; an empty picture for anything else.
 DecodedPicture decodePicture(const std::string& bytes);
 
 struct HttpLimits {
