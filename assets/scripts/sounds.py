@@ -4,7 +4,7 @@
 The rendered OGG files are committed, so building the game needs none of this; run it only
 to change a line, a recipe or the tune.
 
-Packages (Debian 12): festival festvox-us-slt-hts sox libsox-fmt-all vorbis-tools
+Packages (Debian 12): python3 festival festvox-us-slt-hts sox libsox-fmt-all vorbis-tools
 For --check with --recognise also: pocketsphinx pocketsphinx-en-us
 
 Run from anywhere:
@@ -13,6 +13,8 @@ Run from anywhere:
     assets/scripts/sounds.sh --check         print duration, size and levels of every file
     assets/scripts/sounds.sh --check --recognise 12
                                              ... and run the speech recogniser on 12 spoken lines
+                                             picked by a fixed seed, then check that each
+                                             letter prompt's letter is told apart from all 26
 
 Inputs beside the output: assets/sounds/LINES.tsv (name and sentence of every spoken line) and
 assets/sounds/LEXICON.scm (pronunciation fixes loaded into Festival).
@@ -25,7 +27,9 @@ Running it twice gives the same bytes.
 Speech: Festival with the festvox-us-slt-hts voice, slowed to 90 % tempo with the pitch kept
 (children follow a slower voice; a raised pitch hurts intelligibility), trimmed, brought to about
 -16 dBFS RMS, faded, mono 22050 Hz Vorbis. Effects and the music loop are sox recipes; the music
-sits about 4 dB under the speech so a spoken line is always heard over it.
+sits about 4 dB under the speech so a spoken line is always heard over it. The music file is
+exactly one period of the tune, with everything that rings past its end folded back onto its
+start, so it loops without a seam.
 """
 
 import concurrent.futures
@@ -335,7 +339,7 @@ def clap_variants(tmp, idx, rnd, noise):
 
 
 def clapper_track(tmp, idx, rnd, noise, total):
-    """One person clapping: claps at a personal rate with human jitter, joining and tiring."""
+    """One person clapping: a personal rate with human jitter, stopping when they tire."""
     claps, clap_len = clap_variants(tmp, idx, rnd, noise)
     period = 1.0 / rnd.uniform(3.6, 5.2)
     # A random phase within the person's own beat keeps the crowd dense, with no lulls.
@@ -354,7 +358,6 @@ def clapper_track(tmp, idx, rnd, noise, total):
         pads.append("%ds@%ds" % (gap, i * clap_len))
         prev_end = samples(at) + clap_len
     track = os.path.join(tmp, "clapper%d.wav" % idx)
-    # Claps further into the tail get softer as the crowd winds down.
     run(SOX + sequence + ["-b", "32", "-e", "floating-point", track, "pad"] + pads)
     return track
 
@@ -461,8 +464,9 @@ def render_note(tmp, i, kind, note, start, length, vol):
               "%.3f" % (length * 0.8), "vol", str(vol), "pad", delay, length=length)
     elif kind == "pluck":
         # Two low-passes: a harp-like pluck, without the wiry top of a bare string model.
-        synth(out, "pluck", "%.3f" % f, "lowpass", "2600", "lowpass", "3200", "fade", "l", "0", "%.3f" % length,
-              "%.3f" % (length * 0.85), "vol", str(vol), "pad", delay, length=length)
+        synth(out, "pluck", "%.3f" % f, "lowpass", "2600", "lowpass", "3200", "fade", "l", "0",
+              "%.3f" % length, "%.3f" % (length * 0.85), "vol", str(vol), "pad", delay,
+              length=length)
     else:
         synth(out, "sine", "%.3f" % (2 * f), "fade", "l", "0.002", "%.3f" % length,
               "%.3f" % (length - 0.002), "vol", str(vol), "pad", delay, length=length)

@@ -4,3 +4,5 @@
 (lex.add.entry '("bows" n (((b ow z) 1))))
 ;; A clear "hoo" so the cheer is not swallowed into "hu-ray".
 (lex.add.entry '("hooray" j (((hh uw) 0) ((r ey) 1))))
+;; The weak "an" of running speech ("an umbrella"), not the stressed citation form.
+(lex.add.entry '("an" dt (((ax n) 0))))
