@@ -46,7 +46,7 @@ TEST_F(Bake, ManifestSpellsOutFramesAndNamesTheBakedFiles) {
               { "name": "box", "group": [ { "name": "in", "picture": "art/half.svg", "h": 5, "x": 3 } ] },
               { "name": "caption", "text": { "string": "Hi", "font": "letters", "size": 20 } },
               { "symbol": "lockMc", "scale": 0.5 } ] } ] },
-        "plain": { "children": [ { "rect": { "w": 10, "h": 10, "fill": "#FFFFFF" } } ] }
+        "plain": { "note": "kept", "children": [ { "rect": { "w": 10, "h": 10, "fill": "#FFFFFF" } } ] }
       },
       "sounds": { "pop": "sounds/pop.ogg" }
     })"));
@@ -89,6 +89,7 @@ TEST_F(Bake, ManifestSpellsOutFramesAndNamesTheBakedFiles) {
     EXPECT_EQ(card["frames"][1]["children"][1]["text"]["string"], "Hi");
     EXPECT_EQ(card["frames"][1]["children"][2]["symbol"], "lockMc");
     EXPECT_EQ(m["symbols"]["plain"]["frames"][0]["children"][0]["rect"]["w"], 10);
+    EXPECT_EQ(m["symbols"]["plain"]["note"], "kept") << "keys the baker does not know pass through";
 
     // 1x and 2x at the logical size.
     const Image one = png(elem), two = png(elem, true);

@@ -132,6 +132,13 @@ TEST_F(ResolveSource, RefusesReferencesThatLeaveTheTree) {
         EXPECT_THROW(resolveSource(ref, s), std::invalid_argument) << ref;
 }
 
+TEST_F(ResolveSource, RefusesALinkThatLeadsOutOfTheTree) {
+    write("outside.svg", testing::svg(4, 4, ""), root);
+    std::filesystem::create_directories(assets / "art");
+    std::filesystem::create_symlink(root / "outside.svg", assets / "art/inside.svg");
+    EXPECT_THROW(resolveSource("art/inside.svg", Sources{assets, twemoji}), std::invalid_argument);
+}
+
 TEST_F(ResolveSource, MissingTwemojiSaysHowToInstallIt) {
     const Sources s{assets, root / "node_modules/@twemoji/svg"};
     EXPECT_TRUE(failsWith([&] { resolveSource("twemoji:1f451", s); }, {"run npm ci --prefix assets"}));

@@ -173,6 +173,11 @@ fs::path resolveSource(const std::string& src, const Sources& sources) {
         throw std::invalid_argument("\"" + src + "\" must be an .svg path inside assets/ (e.g. art/items/02-gown.svg) or twemoji:<codepoint>");
     fs::path p = sources.assets / src;
     if (!fs::is_regular_file(p)) throw std::runtime_error("missing file " + src);
+    // A link inside art/ must not lead out of the source tree either.
+    const fs::path real = fs::canonical(p), top = fs::canonical(sources.assets);
+    const auto rel = real.lexically_relative(top);
+    if (rel.empty() || *rel.begin() == "..")
+        throw std::invalid_argument("\"" + src + "\" leads outside assets/");
     return p;
 }
 
@@ -287,8 +292,9 @@ private:
             problems.push_back(where + ": needs exactly one of \"frames\", \"children\" or a single picture/symbol/text/rect/group");
             return out;
         }
+        // Keys of the symbol itself; a shorthand hands every other key to its one child.
         for (const auto& [k, v] : def.items())
-            if (kSymbolKeys.count(k) && k != "frames" && k != "children") out[k] = v;
+            if (k != "frames" && k != "children" && (!shorthand || kSymbolKeys.count(k))) out[k] = v;
         if (def.contains("mouseChildren") && !def["mouseChildren"].is_boolean())
             problems.push_back(where + ": mouseChildren must be true or false");
 
