@@ -11,8 +11,8 @@ ASSETS = pathlib.Path(__file__).resolve().parent.parent
 # Stage units. Columns of the picture games are 231 apart, rows 226: a 200 card leaves a gap.
 CARD = 200          # shapesElem card (elemBg)
 ELEM = 150          # item picture on it, and its shadow
-MEMORY_W, MEMORY_H = 160, 214   # memory cards: columns 171 apart, rows 250
-MEMORY_ELEM = 128
+MEMORY_W = 152   # memory cards, 160 x 214 art: columns 171 apart, rows 250
+MEMORY_ELEM = 124
 LETTERS_CARD = 240  # letters game: three pictures 290 apart
 LETTERS_ELEM = 190
 SHADOW = "#6B5B95"
@@ -72,10 +72,10 @@ def main():
         symbols[f"differenceElem{n}"] = {"mouseChildren": False, "children": difference_children(item)}
         symbols[f"memoryCard{n}"] = {"mouseChildren": False, "frames": [
             {"label": "up", "children": [
-                {"name": "card", "picture": {"src": MEMORY_FACE, "w": MEMORY_W, "h": MEMORY_H}},
+                {"name": "card", "picture": {"src": MEMORY_FACE, "w": MEMORY_W}},
                 {"name": "elem", "picture": pic(src, MEMORY_ELEM)}]},
             {"label": "down", "children": [
-                {"name": "back", "picture": {"src": MEMORY_BACK, "w": MEMORY_W, "h": MEMORY_H}}]}]}
+                {"name": "back", "picture": {"src": MEMORY_BACK, "w": MEMORY_W}}]}]}
     for k, n in enumerate(LETTERS_ITEMS, start=1):
         src = items[n]["source"]
         symbols[f"lettersElem{k}"] = {"mouseChildren": False, "children": [
