@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "lib/Bake.h"
 #include "lib/Raster.h"
 
@@ -18,7 +20,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = std::filesystem::temp_directory_path() /
-               ("glimmer-bake-" + std::string(info->test_suite_name()) + "-" + info->name());
+               ("glimmer-bake-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(root);
         assets = root / "assets";
         out = root / "pack";

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "BakeFixture.h"
 
 namespace glimmer::bake {
@@ -170,7 +172,7 @@ TEST(Svg, SizeComesFromWidthHeightOrViewBox) {
 }
 
 TEST(Png, RoundTripKeepsStraightColourOfTransparentPixels) {
-    const auto path = std::filesystem::temp_directory_path() / "glimmer-bake-roundtrip.png";
+    const auto path = std::filesystem::temp_directory_path() / ("glimmer-bake-roundtrip-" + std::to_string(getpid()) + ".png");
     Image img(2, 2);
     const uint8_t values[] = {255, 0, 0, 0, 0, 255, 0, 128, 1, 2, 3, 255, 9, 8, 7, 1};
     std::copy(std::begin(values), std::end(values), img.rgba.begin());
