@@ -55,7 +55,7 @@ DisplayPtr makeCell(Library& lib, const Cell& c, const GalleryLayout& L) {
     if (!b.empty()) {
         double room = L.cell - 12;
         // Fit big art down; small art up, but not so far that it turns to mush.
-        double s = std::min({room / b.w, room / b.h, 3.0});
+        double s = std::min({room / b.w, room / b.h, 2.0});
         clip->setScale(s);
         clip->setPosition(L.cell / 2.0 - (b.x + b.w / 2) * s, L.cell / 2.0 - (b.y + b.h / 2) * s);
         cell->addChild(clip);
