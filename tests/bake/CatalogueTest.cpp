@@ -132,6 +132,17 @@ TEST_F(Catalogue, LetterPicturesAreTheFirstTwentyItemsAndTheQuiver) {
     EXPECT_FALSE(symbols.contains("lettersElem22"));
 }
 
+TEST(ArtPackage, TwemojiIsPinnedAndTheLockRecordsNoDownloadAddress) {
+    const Json pkg = readJson(sourceDir() / "assets/package.json");
+    EXPECT_EQ(pkg.at("dependencies").at("@twemoji/svg"), "15.0.0") << "an exact version, no range";
+    const Json lock = readJson(sourceDir() / "assets/package-lock.json");
+    EXPECT_EQ(lock.at("packages").at("node_modules/@twemoji/svg").at("version"), "15.0.0");
+    std::ifstream in(sourceDir() / "assets/package-lock.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("resolved"), std::string::npos);
+    EXPECT_EQ(text.find("://"), std::string::npos);
+}
+
 // The pack the build baked from these sources.
 class BakedCatalogue : public Catalogue {
 protected:
