@@ -13,6 +13,7 @@ namespace glimmer {
 
 namespace {
 uint64_t g_generation = 1;
+size_t g_live = 0;
 }
 
 uint64_t displayGeneration() { return g_generation; }
@@ -20,9 +21,12 @@ void markDisplayChanged() { ++g_generation; }
 
 // ---------------------------------------------------------------- DisplayObject
 
-DisplayObject::DisplayObject() = default;
+DisplayObject::DisplayObject() { ++g_live; }
+
+size_t DisplayObject::liveCount() { return g_live; }
 
 DisplayObject::~DisplayObject() {
+    --g_live;
     if (Runtime::exists()) Runtime::get().unregister(this);
 }
 

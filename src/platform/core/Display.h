@@ -103,6 +103,9 @@ public:
 
     bool dispatch(Event& e) override;
 
+    // Display objects alive in the process (leak checks).
+    static size_t liveCount();
+
 protected:
     void listenersChanged(const std::string& type) override;
 

@@ -61,6 +61,13 @@ size_t Runtime::frameListenerCount() const {
     return n;
 }
 
+std::vector<DisplayObject*> Runtime::frameListenerObjects() const {
+    std::vector<DisplayObject*> out;
+    for (auto* o : frameListeners_)
+        if (o->hasListener(ev::EnterFrame)) out.push_back(o);
+    return out;
+}
+
 void Runtime::onFrameHook(std::weak_ptr<void> owner, std::function<void()> fn) {
     hooks_.push_back({std::move(owner), std::move(fn)});
 }

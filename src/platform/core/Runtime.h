@@ -59,6 +59,8 @@ public:
     void registerPlaying(DisplayObject* c);
     void unregister(DisplayObject* o);
     size_t frameListenerCount() const;
+    // Objects with a live frame listener.
+    std::vector<DisplayObject*> frameListenerObjects() const;
 
 private:
     Scheduler scheduler_;

@@ -53,6 +53,14 @@ int64_t Scheduler::nextDue() const {
     return best;
 }
 
+std::vector<std::shared_ptr<void>> Scheduler::liveOwners() const {
+    std::vector<std::shared_ptr<void>> out;
+    for (auto& t : timers_)
+        if (t.owned)
+            if (auto o = t.owner.lock()) out.push_back(o);
+    return out;
+}
+
 void Scheduler::runUntil(int64_t until) {
     std::erase_if(timers_, [](const Timer& t) { return t.owned && t.owner.expired(); });
     for (;;) {

@@ -30,6 +30,8 @@ public:
     void runUntil(int64_t t);
     // The earliest due time, or -1.
     int64_t nextDue() const;
+    // The owners of live timers (checks that nothing outlives its owner's time on stage).
+    std::vector<std::shared_ptr<void>> liveOwners() const;
 
 private:
     struct Timer {

@@ -119,6 +119,14 @@ size_t Tweens::count() const {
     return n;
 }
 
+std::vector<std::shared_ptr<DisplayObject>> Tweens::targets() const {
+    std::vector<std::shared_ptr<DisplayObject>> out;
+    for (auto& t : tweens_)
+        if (!t->dead && t->raw)
+            if (auto o = t->target.lock()) out.push_back(o);
+    return out;
+}
+
 void Tweens::update(int64_t nowMs) {
     now_ = nowMs;
     auto snapshot = tweens_;

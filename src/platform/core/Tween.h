@@ -53,6 +53,8 @@ public:
     void update(int64_t nowMs);
     void setNow(int64_t nowMs) { now_ = nowMs; }
     bool active() const { return !tweens_.empty(); }
+    // Targets of running tweens.
+    std::vector<std::shared_ptr<DisplayObject>> targets() const;
 
 private:
     struct Prop {
