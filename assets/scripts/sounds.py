@@ -397,7 +397,8 @@ def effect_aplauzeMp3(tmp):
     run(SOX + [wet, shaped, "trim", "0", "%.2f" % total, "fade", "h", "0.08", "%.2f" % total,
                "1.1"])
     wav = os.path.join(tmp, "aplauzeMp3.wav")
-    normalise_to_rms(shaped, wav, -18.0)
+    # Bright noise sounds louder than its RMS: keep it a little under the voice.
+    normalise_to_rms(shaped, wav, -20.0)
     return encode(wav, "aplauzeMp3", EFFECT_QUALITY)
 
 
