@@ -126,10 +126,10 @@ std::string DisplayObject::path() const {
 }
 
 uint64_t DisplayObject::after(double ms, std::function<void()> fn) {
-    return Runtime::get().scheduler().after(ms, weak_from_this(), std::move(fn));
+    return Runtime::get().scheduler().after(ms, weak_from_this(), std::move(fn), this);
 }
 uint64_t DisplayObject::every(double ms, std::function<void()> fn) {
-    return Runtime::get().scheduler().every(ms, weak_from_this(), std::move(fn));
+    return Runtime::get().scheduler().every(ms, weak_from_this(), std::move(fn), this);
 }
 void DisplayObject::cancelTimer(uint64_t id) { Runtime::get().scheduler().cancel(id); }
 

@@ -8,21 +8,23 @@
 namespace glimmer {
 
 Scheduler::TimerId Scheduler::add(double ms, double period, std::weak_ptr<void> owner, bool owned,
-                                  std::function<void()> fn) {
+                                  std::function<void()> fn, const void* display) {
     TimerId id = nextId_++;
     int64_t due = now_ + int64_t(std::llround(std::max(0.0, ms)));
-    timers_.push_back({id, due, period, std::move(owner), owned, std::move(fn), seq_++});
+    timers_.push_back({id, due, period, std::move(owner), owned, std::move(fn), seq_++, display});
     return id;
 }
 
-Scheduler::TimerId Scheduler::after(double ms, std::weak_ptr<void> owner, std::function<void()> fn) {
+Scheduler::TimerId Scheduler::after(double ms, std::weak_ptr<void> owner, std::function<void()> fn,
+                                    const void* display) {
     bool owned = ownerSet(owner);
-    return add(ms, 0, std::move(owner), owned, std::move(fn));
+    return add(ms, 0, std::move(owner), owned, std::move(fn), display);
 }
 
-Scheduler::TimerId Scheduler::every(double ms, std::weak_ptr<void> owner, std::function<void()> fn) {
+Scheduler::TimerId Scheduler::every(double ms, std::weak_ptr<void> owner, std::function<void()> fn,
+                                    const void* display) {
     bool owned = ownerSet(owner);
-    return add(ms, std::max(1.0, ms), std::move(owner), owned, std::move(fn));
+    return add(ms, std::max(1.0, ms), std::move(owner), owned, std::move(fn), display);
 }
 
 Scheduler::TimerId Scheduler::afterUnowned(double ms, std::function<void()> fn) {
@@ -53,11 +55,11 @@ int64_t Scheduler::nextDue() const {
     return best;
 }
 
-std::vector<std::shared_ptr<void>> Scheduler::liveOwners() const {
-    std::vector<std::shared_ptr<void>> out;
+std::vector<Scheduler::Owner> Scheduler::liveOwners() const {
+    std::vector<Owner> out;
     for (auto& t : timers_)
         if (t.owned)
-            if (auto o = t.owner.lock()) out.push_back(o);
+            if (auto o = t.owner.lock()) out.push_back({o, t.display});
     return out;
 }
 

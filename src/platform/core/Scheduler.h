@@ -18,8 +18,8 @@ public:
     void setNow(int64_t t) { now_ = t; }
 
     // One-shot after `ms`; repeating every `ms` (at least one frame apart in practice).
-    TimerId after(double ms, std::weak_ptr<void> owner, std::function<void()> fn);
-    TimerId every(double ms, std::weak_ptr<void> owner, std::function<void()> fn);
+    TimerId after(double ms, std::weak_ptr<void> owner, std::function<void()> fn, const void* display = nullptr);
+    TimerId every(double ms, std::weak_ptr<void> owner, std::function<void()> fn, const void* display = nullptr);
     // Timers that belong to the app as a whole (no owner to outlive).
     TimerId afterUnowned(double ms, std::function<void()> fn);
     void cancel(TimerId id);
@@ -31,7 +31,12 @@ public:
     // The earliest due time, or -1.
     int64_t nextDue() const;
     // The owners of live timers (checks that nothing outlives its owner's time on stage).
-    std::vector<std::shared_ptr<void>> liveOwners() const;
+    // `display` is the owning display object when a display object set the timer.
+    struct Owner {
+        std::shared_ptr<void> keep;
+        const void* display;
+    };
+    std::vector<Owner> liveOwners() const;
 
 private:
     struct Timer {
@@ -42,8 +47,10 @@ private:
         bool owned;
         std::function<void()> fn;
         uint64_t seq;
+        const void* display;
     };
-    TimerId add(double ms, double period, std::weak_ptr<void> owner, bool owned, std::function<void()> fn);
+    TimerId add(double ms, double period, std::weak_ptr<void> owner, bool owned, std::function<void()> fn,
+                const void* display = nullptr);
     std::vector<Timer> timers_;
     int64_t now_ = 0;
     TimerId nextId_ = 1;
