@@ -1,5 +1,7 @@
 #include "game/minigames/gameRegistry.h"
 
+#include "game/minigames/matchingGame.h"
+
 // One include and one line per game.
 
 namespace {
@@ -10,6 +12,7 @@ std::shared_ptr<miniGame> makeGame(miniGame::Callback done, miniGame::ZanaAction
 
 const std::vector<GameEntry>& entries() {
     static const std::vector<GameEntry> table = {
+        {"matching", 3, "matchingMp3", makeGame<matchingGame>},
     };
     return table;
 }
