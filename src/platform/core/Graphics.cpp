@@ -311,7 +311,68 @@ Raster Shape::raster(double scale) const {
     return r;
 }
 
-bool Shape::hitLocal(double lx, double ly) const { return Leaf::hitLocal(lx, ly); }
+// Against the path itself, not a picture of it: exact and cheap for any size.
+bool Shape::hitLocal(double lx, double ly) const {
+    Rect b = localBounds();
+    if (!b.contains(lx, ly)) return false;
+    static cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    Color fill{0, 0, 0, 0}, line{0, 0, 0, 0};
+    double pen = 0, cx = 0, cy = 0;
+    bool filling = false, havePath = false, hit = false;
+    auto flush = [&] {
+        if (!havePath || hit) {
+            cairo_new_path(cr);
+            havePath = false;
+            return;
+        }
+        if (filling && fill.a && cairo_in_fill(cr, lx, ly)) hit = true;
+        if (!hit && pen > 0 && line.a) {
+            cairo_set_line_width(cr, pen);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            if (cairo_in_stroke(cr, lx, ly)) hit = true;
+        }
+        cairo_new_path(cr);
+        havePath = false;
+    };
+    for (auto& c : cmds_) {
+        if (hit) break;
+        switch (c.kind) {
+            case Cmd::Line: flush(); pen = c.v[0]; line = c.c; break;
+            case Cmd::Fill: flush(); fill = c.c; filling = true; break;
+            case Cmd::EndFill: flush(); filling = false; break;
+            case Cmd::Move: cairo_move_to(cr, c.v[0], c.v[1]); cx = c.v[0]; cy = c.v[1]; havePath = true; break;
+            case Cmd::LineTo:
+                if (!havePath) cairo_move_to(cr, cx, cy);
+                cairo_line_to(cr, c.v[0], c.v[1]);
+                cx = c.v[0]; cy = c.v[1];
+                havePath = true;
+                break;
+            case Cmd::Curve: {
+                if (!havePath) cairo_move_to(cr, cx, cy);
+                double x1 = cx + 2.0 / 3 * (c.v[0] - cx), y1 = cy + 2.0 / 3 * (c.v[1] - cy);
+                double x2 = c.v[2] + 2.0 / 3 * (c.v[0] - c.v[2]), y2 = c.v[3] + 2.0 / 3 * (c.v[1] - c.v[3]);
+                cairo_curve_to(cr, x1, y1, x2, y2, c.v[2], c.v[3]);
+                cx = c.v[2]; cy = c.v[3];
+                havePath = true;
+                break;
+            }
+            case Cmd::RectK: flush(); cairo_rectangle(cr, c.v[0], c.v[1], c.v[2], c.v[3]); havePath = true; flush(); break;
+            case Cmd::Round: flush(); roundRectPath(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4]); havePath = true; flush(); break;
+            case Cmd::Circle:
+                flush();
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, c.v[0], c.v[1], c.v[2], 0, 2 * M_PI);
+                havePath = true;
+                flush();
+                break;
+        }
+    }
+    flush();
+    cairo_destroy(cr);
+    return hit;
+}
 
 // ---------------------------------------------------------------- TextField
 

@@ -1,0 +1,104 @@
+#include "AppMain.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+
+#include "app/DocumentClass.h"
+#include "app/Repository.h"
+#include "app/Services.h"
+#include "platform/base/Trace.h"
+#include "platform/core/Library.h"
+#include "platform/core/Runtime.h"
+#include "platform/sdl/Main.h"
+#include "platform/sdl/Options.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/AppRegistry.h"
+#include "platform/services/Files.h"
+#include "platform/services/HttpCurl.h"
+#include "platform/services/Notifications.h"
+#include "platform/services/Settings.h"
+#include "platform/services/SoundMixer.h"
+#include "platform/services/Store.h"
+#include "platform/services/Url.h"
+
+using namespace glimmer;
+
+namespace {
+struct RealServices {
+    std::unique_ptr<FileSettings> settings;
+    std::unique_ptr<FileStoreFactory> stores;
+    std::unique_ptr<MixerSoundService> sound;
+    std::unique_ptr<CurlHttpClient> http;
+    std::unique_ptr<Analytics> analytics;
+    std::unique_ptr<DesktopNotifications> notifications;
+    std::unique_ptr<DesktopUrlOpener> urls;
+    std::unique_ptr<DesktopAppRegistry> apps;
+    std::unique_ptr<DiskFiles> files;
+};
+
+int64_t wallClock() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// One random id per install, kept in the data folder; never a device identifier.
+std::string installClientId(StoreFactory& stores) {
+    auto s = stores.open("glimmerdellInstall");
+    std::string id = s->getText("clientId", "");
+    if (id.empty()) {
+        id = makeClientId([] { return Runtime::get().random().next(); });
+        s->setText("clientId", id);
+        s->flush();
+    }
+    return id;
+}
+}  // namespace
+
+std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
+    static RealServices real;
+    real.settings = std::make_unique<FileSettings>();
+    real.settings->load();
+    for (auto& kv : o.sets) real.settings->applyOverride(kv);
+    std::string data = dataFolder(o.dataDir);
+    real.stores = std::make_unique<FileStoreFactory>(data);
+    real.sound = std::make_unique<MixerSoundService>(Runtime::get().library().packDir(), Runtime::get().library().sounds());
+    real.http = std::make_unique<CurlHttpClient>();
+    std::string tracking = real.settings->getText("analytics.trackingId", "");
+    AnalyticsConfig cfg;
+    cfg.collectorUrl = real.settings->getText("analytics.collectorUrl", "");
+    cfg.clientId = installClientId(*real.stores);
+    cfg.appName = "Glimmerdell";
+    real.analytics = std::make_unique<AnalyticsClient>(*real.http, cfg);
+    real.notifications = std::make_unique<DesktopNotifications>(data, o.openedFromNotification);
+    real.urls = std::make_unique<DesktopUrlOpener>();
+    real.apps = std::make_unique<DesktopAppRegistry>();
+    std::string docs = !o.documentsDir.empty() ? o.documentsDir : real.settings->getText("documentsDir", "");
+    real.files = std::make_unique<DiskFiles>(documentsFolder(docs));
+
+    AppServices s;
+    s.sound = real.sound.get();
+    s.stores = real.stores.get();
+    s.analytics = real.analytics.get();
+    s.notifications = real.notifications.get();
+    s.urls = real.urls.get();
+    s.apps = real.apps.get();
+    s.files = real.files.get();
+    s.settings = real.settings.get();
+    s.http = real.http.get();
+    s.wallClockMs = wallClock;
+    s.trackingId = tracking;
+    AppServices::set(s);
+
+    auto app = make<DocumentClass>();
+    addFramePump(app, FramePump{[] {
+                                    auto& sv = AppServices::get();
+                                    if (sv.sound) sv.sound->pump();
+                                    if (sv.http) sv.http->pump();
+                                    if (sv.analytics) sv.analytics->pump();
+                                    if (sv.notifications) sv.notifications->tick(wallClock());
+                                },
+                                [] { return AppServices::get().http && AppServices::get().http->pending() ? 16.0 : 1000.0; }});
+    setStateProvider([] { return Repository::GAME_STATE; });
+    return app;
+}
