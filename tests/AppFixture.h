@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,9 +19,11 @@
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Files.h"
 #include "platform/services/Notifications.h"
 #include "platform/services/SoundRecorder.h"
 #include "platform/services/Store.h"
+#include "platform/services/Url.h"
 
 namespace testing_app {
 
@@ -84,6 +87,9 @@ protected:
         s.stores = &stores;
         s.analytics = analytics.get();
         s.notifications = notes.get();
+        s.urls = &urls;
+        files = std::make_unique<DiskFiles>(documentsDir, &fileHooks);
+        s.files = files.get();
         s.wallClockMs = [this] { return wallClock + runtime->now(); };
         s.trackingId = "UA-TEST-1";
         AppServices::set(s);
@@ -153,7 +159,21 @@ protected:
         return out;
     }
 
+    // A documents folder of this test's own, kept across restarts, removed at the end.
+    static std::string makeDocumentsDir() {
+        std::string t = (std::filesystem::temp_directory_path() / "glimmer-docs-XXXXXX").string();
+        return ::mkdtemp(t.data()) ? t : std::string();
+    }
+    ~AppTest() override {
+        std::error_code ec;
+        if (!documentsDir.empty()) std::filesystem::remove_all(documentsDir, ec);
+    }
+
     MemoryStoreFactory stores;
+    RecordingUrlOpener urls;
+    std::string documentsDir = makeDocumentsDir();
+    WriteHooks fileHooks;  // e.g. spaceLeft = 0 makes picture writes fail
+    std::unique_ptr<DiskFiles> files;
     bool notificationsSupported = true;
     std::optional<std::string> openedFrom;
     int64_t wallClock = 1'800'000'000'000;

@@ -1,21 +1,36 @@
 #include "screens/preGameScreen.h"
 
-#include "app/FxSound.h"
+#include "app/DocumentClass.h"
 #include "app/Repository.h"
 #include "app/Tracking.h"
+#include "data/PlayerData.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
+#include "screens/BasicButon.h"
 #include "screens/introScreen.h"
+#include "screens/saveJpg.h"
 
 using namespace glimmer;
 
 namespace {
 const char* const kControls[] = {"playBtn", "closeBtn", "soundBtn", "saveBtn", "moreGamesBtn", "iconBtn"};
+
+// Buttons of the art that bring their own behaviour, found by the symbol they are made from.
+void attachArtBehaviours(DisplayObject* o) {
+    auto* c = dynamic_cast<Container*>(o);
+    if (!c) return;
+    if (auto* clip = dynamic_cast<Clip*>(o)) {
+        if (clip->symbolName() == "moreGamesBtnnnn") moreGamesBtnnnn::attach(*clip);
+        else if (clip->symbolName() == "gotoMarketSymbol_315") gotoMarketSymbol_315::attach(*clip);
+    }
+    for (auto& k : c->children()) attachArtBehaviours(k.get());
 }
+}  // namespace
 
 preGameScreen::preGameScreen(std::function<void()> onComplete, std::function<void()> nextScreen,
                              std::function<void()> backScreen)
     : onComplete_(std::move(onComplete)), nextScreen_(std::move(nextScreen)), backScreen_(std::move(backScreen)) {
+    Repository::setState("pregame");
     on(ev::AddedToStage, [this](Event& e) {
         if (e.targetObject() == this) added();
     });
@@ -24,31 +39,82 @@ preGameScreen::preGameScreen(std::function<void()> onComplete, std::function<voi
 preGameScreen::~preGameScreen() = default;
 
 void preGameScreen::added() {
-    if (started_) return;
+    if (started_ || closed_) return;
     started_ = true;
-    Repository::setState("pregame");
     art_ = Runtime::get().library().create("preGameScreenArt");
     addChild(art_);
-    Tracking::screenView("/decoration");
-    showSoundState(art_->clip("soundBtn"));
     if (auto* t = art_->child("myTutorialScreen")) t->setVisible(false);
     if (auto* t = art_->child("tutorialPannel")) t->setVisible(false);
-    on(ev::Click, [this](Event& e) { tapped(e); });
+
+    tapListener_ = on(ev::Click, [this](Event& e) { tapped(e); });
+    if (auto* play = art_->child("playBtn")) playListener_ = play->on(ev::Click, [this](Event&) { startRound(); });
+    attachArtBehaviours(art_.get());
+    // The dress-up scene reports a touched locked item from anywhere beneath the screen.
+    on(LOCKED_CLICK, [this](Event&) { showHint(); }, true);
+
+    Tracking::screenView("/decoration");
+    showSoundState(art_->clip("soundBtn"));
+
+    auto* cookie = DocumentClass::myCookie.get();
+    if (cookie && !cookie->tutorialShow) {
+        if (auto* t = art_->child("myTutorialScreen")) {
+            t->setVisible(true);
+            tutorialListener_ = t->on(ev::Click, [this](Event&) { startRound(); });
+        }
+        // Stored now: the tutorial shows on one visit only, even when it is left untouched.
+        cookie->tutorialShow = true;
+        cookie->saveData("tutorialShow");
+    }
 }
 
 void preGameScreen::tapped(Event& e) {
     auto* t = e.targetObject();
     if (!t || closed_) return;
     const std::string& n = t->name();
-    if (n == "playBtn") {
-        makeElementsInvisible();
-        Repository::setState("ingame");
-        if (nextScreen_) nextScreen_();
-    } else if (n == "closeBtn") {
-        backTaped();
-    } else if (n == "soundBtn") {
-        switchSound(dynamic_cast<Clip*>(t));
+    if (n == "closeBtn") backTaped();
+    else if (n == "saveBtn") savePicture();
+    else if (n == "soundBtn") switchSound(dynamic_cast<Clip*>(t));
+}
+
+void preGameScreen::stopListening(DisplayObject* on, ListenerId& id) {
+    if (on && id) on->off(id);
+    id = 0;
+}
+
+void preGameScreen::startRound() {
+    if (closed_ || !art_) return;
+    if (auto* t = art_->child("myTutorialScreen")) {
+        t->setVisible(false);
+        stopListening(t, tutorialListener_);
     }
+    hideHint();
+    auto keep = weak().lock();
+    if (nextScreen_) nextScreen_();
+    makeElementsInvisible();
+    Repository::setState("ingame");
+}
+
+void preGameScreen::showHint() {
+    if (closed_ || !art_) return;
+    Clip* pannel = art_->clip("tutorialPannel");
+    if (!pannel) return;
+    pannel->setVisible(true);
+    if (!hintListener_)
+        hintListener_ = pannel->on(ev::Click, [this](Event& e) {
+            // Its close button only hides it; anywhere else on it starts a round.
+            auto* t = e.targetObject();
+            if (t && t->name() != "closeBtnTut") startRound();
+        });
+    if (auto* close = pannel->child("closeBtnTut"); close && !hintCloseListener_)
+        hintCloseListener_ = close->on(ev::Click, [this](Event&) { hideHint(); });
+}
+
+void preGameScreen::hideHint() {
+    Clip* pannel = art_ ? art_->clip("tutorialPannel") : nullptr;
+    if (!pannel) return;
+    pannel->setVisible(false);
+    stopListening(pannel, hintListener_);
+    stopListening(pannel->child("closeBtnTut"), hintCloseListener_);
 }
 
 void preGameScreen::setControlsVisible(bool v) {
@@ -66,13 +132,52 @@ void preGameScreen::addAchievements() {
 
 void preGameScreen::updateSlider() {}
 
+std::vector<DisplayObject*> preGameScreen::savingNotices() const {
+    std::vector<DisplayObject*> out;
+    for (auto& w : notices_)
+        if (auto n = w.lock(); n && n->parent() == this) out.push_back(n.get());
+    return out;
+}
+
+void preGameScreen::savePicture() {
+    // Hidden and shown again within this one step, so the child never sees them go. Earlier
+    // notices stay out of the picture too.
+    std::vector<DisplayObject*> shown = savingNotices();
+    setControlsVisible(false);
+    for (auto* n : shown) n->setVisible(false);
+    saveJpg::createJPG(100, int(Repository::STAGE_WITH), int(Repository::STAGE_HEIGHT), *this, "glimmerdell");
+    for (auto* n : shown) n->setVisible(true);
+    setControlsVisible(true);
+
+    ClipPtr notice = Runtime::get().library().create("savingPannel");
+    addChild(notice);
+    std::erase_if(notices_, [this](auto& w) {
+        auto n = w.lock();
+        return !n || n->parent() != this;
+    });
+    notices_.push_back(notice);
+    std::weak_ptr<DisplayObject> w = notice;
+    after(SAVING_NOTICE_MS, [this, w, self = weak()] {
+        auto s = self.lock();
+        auto n = w.lock();
+        if (s && n && n->parent() == this) removeChild(n.get());
+    });
+}
+
 void preGameScreen::backTaped() {
     if (closed_) return;
     closed_ = true;
-    Repository::setState("intro");
     auto keep = weak().lock();
+    stopListening(this, tapListener_);
+    if (art_) stopListening(art_->child("playBtn"), playListener_);
+    hideHint();
+    if (auto* t = art_ ? art_->child("myTutorialScreen") : nullptr) stopListening(t, tutorialListener_);
+    removeChildren();
+    art_.reset();
+    notices_.clear();
     auto done = onComplete_;
     auto back = backScreen_;
     if (done) done();
     if (back) back();
+    Repository::setState("intro");
 }
