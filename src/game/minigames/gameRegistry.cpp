@@ -1,5 +1,6 @@
 #include "game/minigames/gameRegistry.h"
 
+#include "game/minigames/shapesGame.h"
 #include "game/minigames/matchingGame.h"
 
 // One include and one line per game.
@@ -12,6 +13,7 @@ std::shared_ptr<miniGame> makeGame(miniGame::Callback done, miniGame::ZanaAction
 
 const std::vector<GameEntry>& entries() {
     static const std::vector<GameEntry> table = {
+        {"shapes", 2, "shapesMp3", makeGame<shapesGame>},
         {"matching", 3, "matchingMp3", makeGame<matchingGame>},
     };
     return table;

@@ -1,0 +1,182 @@
+#include "game/minigames/shapesGame.h"
+
+#include <algorithm>
+
+#include "app/FxSound.h"
+#include "app/gameConfig.h"
+#include "game/StarOn.h"
+#include "platform/core/Library.h"
+#include "platform/core/Runtime.h"
+
+using namespace glimmer;
+
+namespace {
+constexpr int shapesTextsFrame = 2;
+constexpr double praiseDelayMs = 1500;
+constexpr double finishDelayMs = 1500;
+}  // namespace
+
+shapesGame::shapesGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), shapesTextsFrame) {}
+
+shapesGame::~shapesGame() = default;
+
+void shapesGame::startGame() {
+    FxSound::PlaySound("shapesMp3", 1);
+    zana("prezent");
+    zana("talk", 1500);
+    generateLevel();
+}
+
+void shapesGame::generateLevel() {
+    const int n = gameConfig::elementsNumber;
+    maxElements_ = n;
+    while (int(shapesArray_.size()) < n) {
+        int item = randomInt(1, gameConfig::shapesLevels);
+        if (std::find(shapesArray_.begin(), shapesArray_.end(), item) == shapesArray_.end())
+            shapesArray_.push_back(item);
+    }
+    shadowArray_.assign(n, 0);
+    for (int item : shapesArray_) {
+        int slot = randomInt(0, n - 1);
+        while (shadowArray_[slot] != 0) slot = randomInt(0, n - 1);
+        shadowArray_[slot] = item;
+    }
+
+    auto& lib = Runtime::get().library();
+    for (int k = 0; k < n; ++k) {
+        std::string name = "shapesShadow" + std::to_string(shadowArray_[k]);
+        auto shadow = lib.create(name);
+        shadow->setName(name);
+        shadow->setPosition(gameConfig::shapesPozX[k], gameConfig::shadowPozY);
+        addChild(shadow);
+        objectsArray_.push_back(shadow);
+    }
+    // Reserved up front: the press listeners keep plain pointers into this list.
+    pictures_.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        std::string name = "shapesElem" + std::to_string(shapesArray_[k]);
+        auto clip = lib.create(name);
+        clip->setName(name);
+        if (auto* bg = clip->child("elemBg")) bg->setVisible(false);
+        clip->setPosition(gameConfig::shapesPozX[k], gameConfig::shapesPozY);
+        addChild(clip);
+        pictures_.push_back({clip, shapesArray_[k], clip->x(), clip->y(), false});
+        Picture* p = &pictures_.back();
+        clip->onOwned(ev::TouchDown, weak(), [this, p](Event& e) { pressed(*p, e); });
+    }
+}
+
+void shapesGame::pressed(Picture& p, Event& e) {
+    if (ended() || p.placed || dragged_) return;
+    Stage* stage = this->stage();
+    if (!stage) return;
+    dragged_ = &p;
+    finger_ = e.pointerId;
+    fingerX_ = e.stageX, fingerY_ = e.stageY;
+    setChildIndex(p.clip.get(), numChildren() - 1);
+    Point local = globalToLocal({fingerX_, fingerY_});
+    diffX_ = p.clip->x() - local.x;
+    diffY_ = p.clip->y() - local.y;
+
+    // The finger is watched on the stage: it may be lifted where the picture no longer is.
+    moveId_ = stage->on(ev::PointerMove, [this](Event& m) {
+        if (m.pointerId == finger_) fingerX_ = m.stageX, fingerY_ = m.stageY;
+    }, true, 0, weak());
+    upId_ = stage->on(ev::TouchUp, [this](Event& u) {
+        if (u.pointerId != finger_ || !dragged_) return;
+        Picture& d = *dragged_;
+        stopFollowing();
+        sendHome(d);
+    }, true, 0, weak());
+    frameId_ = onOwned(ev::EnterFrame, weak(), [this](Event&) { follow(); });
+}
+
+void shapesGame::follow() {
+    if (!dragged_) return;
+    Picture& p = *dragged_;
+    Point local = globalToLocal({fingerX_, fingerY_});
+    p.clip->setPosition(local.x + diffX_, local.y + diffY_);
+    if (p.clip->y() > gameConfig::Y_LIMIT) {
+        stopFollowing();
+        sendHome(p);
+        return;
+    }
+    for (auto& shadow : objectsArray_) {
+        auto* hit = shadow->child("hit");
+        if (!hit || !hit->hitTestPoint(fingerX_, fingerY_, true)) continue;
+        if (shadow->symbolName() == "shapesShadow" + std::to_string(p.item)) {
+            place(p, *shadow);
+            return;
+        }
+    }
+}
+
+void shapesGame::stopFollowing() {
+    if (frameId_) off(frameId_);
+    if (Stage* stage = this->stage()) {
+        if (moveId_) stage->off(moveId_);
+        if (upId_) stage->off(upId_);
+    }
+    frameId_ = moveId_ = upId_ = 0;
+    dragged_ = nullptr;
+    finger_ = -1;
+}
+
+void shapesGame::sendHome(Picture& p) { p.clip->setPosition(p.ix, p.iy); }
+
+void shapesGame::place(Picture& p, Clip& shadow) {
+    FxSound::StopSound("shapesMp3");
+    zana("happy");
+    zana("talk", 1000);
+    FxSound::PlaySound(gameConfig::shapesNames[p.item - 1], 1);
+    p.clip->setPosition(shadow.x(), shadow.y());
+
+    if (!particleBubble_) {
+        particleBubble_ = make<StarOn>();
+        particleBubble_->setMouseEnabled(false);
+        particleBubble_->setMouseChildren(false);
+    }
+    addChild(particleBubble_);  // on top of everything, also when it already was a child
+    particleBubble_->StartEmit(int(p.clip->x()), int(p.clip->y()));
+    particleBubble_->StopEmit();
+
+    stopFollowing();
+    p.placed = true;
+    p.clip->offType(ev::TouchDown);
+    p.clip->setMouseEnabled(false);
+
+    if (--maxElements_ == 0) {
+        myTimer_ = after(praiseDelayMs, [self = weak(), this] {
+            if (self.lock()) finishPraise();
+        });
+    }
+}
+
+void shapesGame::finishPraise() {
+    if (ended()) return;
+    playPraise();
+    zana("happy");
+    zana("talk", 1000);
+    myTimer_ = after(finishDelayMs, [self = weak(), this] {
+        if (self.lock()) finishLevel();
+    });
+}
+
+void shapesGame::closeClicked() {
+    if (myTimer_) cancelTimer(myTimer_);
+    myTimer_ = 0;
+    FxSound::StopSound("shapesMp3");
+    closeLevel();
+}
+
+void shapesGame::removeGameChildren() {
+    stopFollowing();
+    if (particleBubble_) {
+        particleBubble_->megaStopEmit();
+        particleBubble_->removeFromParent();
+        particleBubble_.reset();
+    }
+    for (auto& p : pictures_) p.clip->offAll();
+    miniGame::removeGameChildren();
+}
