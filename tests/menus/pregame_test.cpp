@@ -321,6 +321,33 @@ TEST_F(PreGame, SavedPictureIsTheStageWithoutTheControlsOnAnyScreen) {
     }
 }
 
+TEST_F(PreGame, PictureHoldsTheSceneAtOnePixelPerUnitFromTheStageOrigin) {
+    // A wide screen: the stage is scaled and centred, the picture is not.
+    runtime->stage().setDeviceSize(2400, 1000);
+    tutorialSeen();
+    toPreGame();
+    preGameScreen* s = screen();
+    // Stands in for the dress-up scene, beneath the controls.
+    auto marker = make<Shape>();
+    marker->beginFill(Color::rgb(0xD02040)).drawRect(0, 0, 50, 30).endFill();
+    marker->setPosition(100, 200);
+    s->addChildAt(marker, 0);
+    dispatchLockedClick();  // the hint panel is part of the scene's picture
+    ASSERT_TRUE(tap("saveBtn"));
+    auto files = pictures();
+    ASSERT_EQ(files.size(), 1u);
+    std::shared_ptr<SDL_Surface> png(IMG_Load(files[0].c_str()), SDL_FreeSurface);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 1280);
+    EXPECT_EQ(png->h, 820);
+    EXPECT_EQ(pixel(png.get(), 125, 215), 0xD02040FFu);
+    EXPECT_EQ(pixel(png.get(), 149, 229), 0xD02040FFu);
+    EXPECT_EQ(pixel(png.get(), 95, 215), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(png.get(), 125, 235), 0xFFFFFFFFu);
+    Rect hint = art("tutorialPannel")->bounds(s);
+    EXPECT_NE(pixel(png.get(), int(hint.x + hint.w / 2), int(hint.y + hint.h / 2)), 0xFFFFFFFFu);
+}
+
 TEST_F(PreGame, EachNoticeStaysThreeSecondsFromItsOwnSave) {
     tutorialSeen();
     toPreGame();
