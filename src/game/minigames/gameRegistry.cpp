@@ -1,5 +1,6 @@
 #include "game/minigames/gameRegistry.h"
 
+#include "game/minigames/lettersGame.h"
 #include "game/minigames/shapesGame.h"
 #include "game/minigames/matchingGame.h"
 
@@ -15,6 +16,7 @@ const std::vector<GameEntry>& entries() {
     static const std::vector<GameEntry> table = {
         {"shapes", 2, "shapesMp3", makeGame<shapesGame>},
         {"matching", 3, "matchingMp3", makeGame<matchingGame>},
+        {"letters", 7, "", makeGame<lettersGame>},  // prompt: "letters" + letter + "Mp3"
     };
     return table;
 }
