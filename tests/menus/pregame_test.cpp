@@ -150,7 +150,7 @@ TEST_F(PreGame, HintPanelCloseOnlyHidesWhileATapElsewhereStartsARound) {
     }
 }
 
-TEST_F(PreGame, HintPanelShownTwiceListensOnce) {
+TEST_F(PreGame, HintPanelShownAgainAfterCloseStillStartsARound) {
     tutorialSeen();
     toPreGame();
     dispatchLockedClick();
@@ -162,7 +162,7 @@ TEST_F(PreGame, HintPanelShownTwiceListensOnce) {
     tapAt(b.x + 60, b.y + b.h / 2);
     ASSERT_NE(controller()->round(), nullptr);
     EXPECT_EQ(count(screenViews(), Tracking::PREFIX + "/decoration"), 1u);
-    // One round only: a second listener would have asked for another.
+    EXPECT_EQ(Repository::GAME_STATE, "ingame");
     EXPECT_EQ(controller()->numChildren(), 2);
 }
 
