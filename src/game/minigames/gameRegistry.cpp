@@ -1,5 +1,6 @@
 #include "game/minigames/gameRegistry.h"
 
+#include "game/minigames/numbersGame.h"
 #include "game/minigames/lettersGame.h"
 #include "game/minigames/shapesGame.h"
 #include "game/minigames/matchingGame.h"
@@ -14,6 +15,7 @@ std::shared_ptr<miniGame> makeGame(miniGame::Callback done, miniGame::ZanaAction
 
 const std::vector<GameEntry>& entries() {
     static const std::vector<GameEntry> table = {
+        {"numbers", 4, "numbersMp3", makeGame<numbersGame>},
         {"shapes", 2, "shapesMp3", makeGame<shapesGame>},
         {"matching", 3, "matchingMp3", makeGame<matchingGame>},
         {"letters", 7, "", makeGame<lettersGame>},  // prompt: "letters" + letter + "Mp3"

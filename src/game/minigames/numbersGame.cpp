@@ -1,0 +1,174 @@
+#include "game/minigames/numbersGame.h"
+
+#include "app/FxSound.h"
+#include "app/gameConfig.h"
+#include "platform/core/Library.h"
+#include "platform/core/Runtime.h"
+
+using namespace glimmer;
+
+namespace {
+constexpr int numbersTextsFrame = 4;
+}  // namespace
+
+numbersGame::numbersGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), numbersTextsFrame) {}
+
+numbersGame::~numbersGame() = default;
+
+void numbersGame::startGame() {
+    auto& rt = Runtime::get();
+    myNumbersScreen_ = rt.library().create("numbersScreen");
+    addChild(myNumbersScreen_);
+
+    // One deck for the whole run: a picture comes back only after every other one was shown.
+    auto& deck = gameConfig::numbersArray;
+    if (deck.empty()) {
+        int n = myNumbersScreen_->totalFrames();
+        deck.assign(n, 0);
+        for (int number = 1; number <= n; ++number) {
+            int slot = randomInt(0, n - 1);
+            while (deck[slot] != 0) slot = randomInt(0, n - 1);
+            deck[slot] = number;
+        }
+    }
+    frame_ = deck.front();
+    deck.erase(deck.begin());
+    myNumbersScreen_->gotoAndStop(frame_);
+
+    FxSound::PlaySound("numbersMp3", 1);
+    zana("prezent");
+    zana("talk", 1500);
+
+    currentNumber_ = 1;
+    if (auto* elem = myNumbersScreen_->child("elem")) elem->setAlpha(0);
+    myShape_ = make<Shape>();
+    myShape_->setMouseEnabled(false);
+    addChildAt(myShape_, getChildIndex(myNumbersScreen_.get()));
+
+    for (int k = 1;; ++k) {
+        auto* d = myNumbersScreen_->clip("number" + std::to_string(k));
+        if (!d) break;
+        dots_.push_back(d);
+        d->onOwned(ev::TouchDown, weak(), [this, k](Event&) { pressed(k); });
+    }
+    startHint(1);
+}
+
+Clip* numbersGame::dot(int number) const {
+    return number >= 1 && number <= int(dots_.size()) ? dots_[number - 1] : nullptr;
+}
+
+void numbersGame::startHint(int number) {
+    animTimer_ = after(gameConfig::numbersHintMs, [self = weak(), this, number] {
+        if (!self.lock() || ended()) return;
+        animTimer_ = 0;
+        if (auto* d = dot(number))
+            if (auto* anim = d->clip("anim")) anim->gotoAndPlay(2);
+    });
+}
+
+void numbersGame::pressed(int number) {
+    if (ended()) return;
+    if (number == currentNumber_) rightPress(number);
+    else wrongPress();
+}
+
+void numbersGame::rightPress(int number) {
+    if (animTimer_) cancelTimer(animTimer_);
+    animTimer_ = 0;
+    dot(number)->gotoAndStop(2);
+    FxSound::PlaySound("_" + std::to_string(number), 1);
+    zana("happy");
+    zana("talk", 1000);
+    if (!dot(number + 1)) drawLine(number, 1);
+    if (number > 1) drawLine(number - 1, number);
+
+    ++currentNumber_;
+    if (dot(currentNumber_)) {
+        startHint(currentNumber_);
+    } else {
+        myTimer_ = after(gameConfig::numbersFadeDelayMs, [self = weak(), this] {
+            if (self.lock()) fadeIn();
+        });
+    }
+}
+
+void numbersGame::wrongPress() {
+    // One reproach a second at most, however fast the taps come.
+    if (!canPlaySound_) return;
+    canPlaySound_ = false;
+    zana("wrong");
+    zana("talk", 1000);
+    playWrong();
+    myTimer2_ = after(gameConfig::numbersLockoutMs, [self = weak(), this] {
+        if (!self.lock()) return;
+        myTimer2_ = 0;
+        canPlaySound_ = true;
+    });
+}
+
+void numbersGame::drawLine(int from, int to) {
+    auto* a = dot(from);
+    auto* b = dot(to);
+    if (!a || !b || !myShape_) return;
+    myShape_->lineStyle(gameConfig::numbersLineThickness, Color::rgb(gameConfig::numbersLineColor));
+    myShape_->moveTo(a->x(), a->y());
+    myShape_->lineTo(b->x(), b->y());
+}
+
+void numbersGame::fadeIn() {
+    myTimer_ = 0;
+    if (ended()) return;
+    auto* elem = myNumbersScreen_->child("elem");
+    if (!elem) {
+        faded();
+        return;
+    }
+    TweenProps p;
+    p.alpha = 1;
+    p.onComplete = [self = weak(), this] {
+        if (self.lock() && !ended()) faded();
+    };
+    Runtime::get().tweens().to(elem->self(), gameConfig::numbersFadeSeconds, std::move(p));
+}
+
+void numbersGame::faded() {
+    if (myShape_) {
+        myShape_->removeFromParent();
+        myShape_.reset();
+    }
+    disableDots();
+    zana("happy");
+    zana("talk", 2000);
+    if (frame_ >= 1 && frame_ <= 30) FxSound::PlaySound(gameConfig::picturePraise[frame_ - 1], 1);
+    myTimer_ = after(gameConfig::finishGameTime, [self = weak(), this] {
+        if (self.lock()) finishLevel();
+    });
+}
+
+void numbersGame::disableDots() {
+    for (auto* d : dots_) {
+        d->offType(ev::TouchDown);
+        d->setVisible(false);
+    }
+}
+
+void numbersGame::cancelTimers() {
+    for (uint64_t* t : {&animTimer_, &myTimer_, &myTimer2_}) {
+        if (*t) cancelTimer(*t);
+        *t = 0;
+    }
+}
+
+void numbersGame::closeClicked() {
+    cancelTimers();
+    Runtime::get().tweens().killAll();
+    FxSound::StopSound("numbersMp3");
+    if (myShape_) {
+        myShape_->removeFromParent();
+        myShape_.reset();
+    }
+    disableDots();
+    closeLevel();
+}
