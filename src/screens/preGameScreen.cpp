@@ -47,7 +47,9 @@ void preGameScreen::added() {
     if (auto* t = art_->child("tutorialPannel")) t->setVisible(false);
 
     tapListener_ = on(ev::Click, [this](Event& e) { tapped(e); });
-    if (auto* play = art_->child("playBtn")) playListener_ = play->on(ev::Click, [this](Event&) { startRound(); });
+    // Listeners on the art are owned by the screen: never called once it is gone.
+    if (auto* play = art_->child("playBtn"))
+        playListener_ = play->on(ev::Click, [this](Event&) { startRound(); }, false, 0, weak());
     attachArtBehaviours(art_.get());
     // The dress-up scene reports a touched locked item from anywhere beneath the screen.
     on(LOCKED_CLICK, [this](Event&) { showHint(); }, true);
@@ -59,7 +61,7 @@ void preGameScreen::added() {
     if (cookie && !cookie->tutorialShow) {
         if (auto* t = art_->child("myTutorialScreen")) {
             t->setVisible(true);
-            tutorialListener_ = t->on(ev::Click, [this](Event&) { startRound(); });
+            tutorialListener_ = t->on(ev::Click, [this](Event&) { startRound(); }, false, 0, weak());
         }
         // Stored now: the tutorial shows on one visit only, even when it is left untouched.
         cookie->tutorialShow = true;
@@ -100,13 +102,16 @@ void preGameScreen::showHint() {
     if (!pannel) return;
     pannel->setVisible(true);
     if (!hintListener_)
-        hintListener_ = pannel->on(ev::Click, [this](Event& e) {
-            // Its close button only hides it; anywhere else on it starts a round.
-            auto* t = e.targetObject();
-            if (t && t->name() != "closeBtnTut") startRound();
-        });
+        hintListener_ = pannel->on(
+            ev::Click,
+            [this](Event& e) {
+                // Its close button only hides it; anywhere else on it starts a round.
+                auto* t = e.targetObject();
+                if (t && t->name() != "closeBtnTut") startRound();
+            },
+            false, 0, weak());
     if (auto* close = pannel->child("closeBtnTut"); close && !hintCloseListener_)
-        hintCloseListener_ = close->on(ev::Click, [this](Event&) { hideHint(); });
+        hintCloseListener_ = close->on(ev::Click, [this](Event&) { hideHint(); }, false, 0, weak());
 }
 
 void preGameScreen::hideHint() {
