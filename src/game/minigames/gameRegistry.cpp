@@ -1,6 +1,7 @@
 #include "game/minigames/gameRegistry.h"
 
 #include "game/minigames/numbersGame.h"
+#include "game/minigames/differenceGame.h"
 #include "game/minigames/lettersGame.h"
 #include "game/minigames/shapesGame.h"
 #include "game/minigames/matchingGame.h"
@@ -18,6 +19,7 @@ const std::vector<GameEntry>& entries() {
         {"numbers", 4, "numbersMp3", makeGame<numbersGame>},
         {"shapes", 2, "shapesMp3", makeGame<shapesGame>},
         {"matching", 3, "matchingMp3", makeGame<matchingGame>},
+        {"difference", 1, "differenceMp3", makeGame<differenceGame>},
         {"letters", 7, "", makeGame<lettersGame>},  // prompt: "letters" + letter + "Mp3"
     };
     return table;

@@ -1,0 +1,113 @@
+#include "game/minigames/differenceGame.h"
+
+#include "app/FxSound.h"
+#include "app/gameConfig.h"
+#include "game/StarOn.h"
+#include "platform/core/Library.h"
+#include "platform/core/Runtime.h"
+
+using namespace glimmer;
+
+namespace {
+constexpr int differenceTextsFrame = 1;
+}  // namespace
+
+differenceGame::differenceGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction),
+               differenceTextsFrame) {}
+
+differenceGame::~differenceGame() = default;
+
+void differenceGame::startGame() {
+    canPlayWrong_ = true;
+    FxSound::PlaySound("differenceMp3", 1);
+    zana("prezent");
+    zana("talk", 1500);
+
+    // One deck for the whole run: an item comes back only after all thirty were used.
+    auto& deck = gameConfig::differenceArray;
+    if (deck.empty()) {
+        const int n = gameConfig::shapesLevels;
+        deck.assign(n, 0);
+        for (int item = 1; item <= n; ++item) {
+            int slot = randomInt(0, n - 1);
+            while (deck[slot] != 0) slot = randomInt(0, n - 1);
+            deck[slot] = item;
+        }
+    }
+    shapeSelected_ = deck.front();
+    deck.erase(deck.begin());
+    differencePoz_ = randomInt(1, 4);
+
+    auto& lib = Runtime::get().library();
+    const std::string item = std::to_string(shapeSelected_);
+    for (int col = 1; col <= 4; ++col) {
+        const bool odd = col == differencePoz_;
+        std::string name = (odd ? "differenceElem" : "shapesElem") + item;
+        auto pic = lib.create(name);
+        pic->setName(name);
+        if (!odd)
+            if (auto* bg = pic->child("elemBg")) bg->setVisible(false);
+        pic->setPosition(gameConfig::shapesPozX[col - 1], gameConfig::differencePozY);
+        addChild(pic);
+        pictures_.push_back(pic);
+        Clip* raw = pic.get();
+        if (odd)
+            pic->onOwned(ev::Click, weak(), [this, raw](Event&) { rightClick(*raw); });
+        else
+            pic->onOwned(ev::Click, weak(), [this](Event&) { wrongClick(); });
+    }
+}
+
+// The equal pictures answer under the lockout, also while the level is finishing.
+void differenceGame::wrongClick() {
+    if (ended() || !canPlayWrong_) return;
+    zana("wrong");
+    zana("talk", 1000);
+    FxSound::StopSound("differenceMp3");
+    playWrong();
+    canPlayWrong_ = false;
+    myTimeWrong_ = after(gameConfig::differenceLockoutMs, [self = weak(), this] {
+        if (self.lock()) canPlayWrong_ = true;
+    });
+}
+
+void differenceGame::rightClick(Clip& odd) {
+    if (ended() || !odd.visible()) return;
+    if (!particleBubble_) particleBubble_ = make<StarOn>();
+    addChild(particleBubble_);
+    particleBubble_->StartEmit(int(odd.x()), int(odd.y()));
+    particleBubble_->StopEmit();
+
+    odd.setVisible(false);
+    FxSound::StopSound("differenceMp3");
+    zana("happy");
+    zana("talk", 1000);
+    playPraise();
+    myTimer_ = after(gameConfig::differenceFinishMs, [self = weak(), this] {
+        if (!self.lock()) return;
+        myTimer_ = 0;
+        finishLevel();
+    });
+}
+
+void differenceGame::closeClicked() {
+    if (myTimer_) cancelTimer(myTimer_);
+    myTimer_ = 0;
+    FxSound::StopSound("differenceMp3");
+    closeLevel();
+}
+
+void differenceGame::removeGameChildren() {
+    if (myTimeWrong_) cancelTimer(myTimeWrong_);
+    myTimeWrong_ = 0;
+    if (particleBubble_) {
+        particleBubble_->StopEmit();
+        particleBubble_->megaStopEmit();
+        particleBubble_->removeFromParent();
+        particleBubble_.reset();
+    }
+    for (auto& pic : pictures_) pic->offAll();
+    pictures_.clear();
+    miniGame::removeGameChildren();
+}
