@@ -1,5 +1,6 @@
 #include "game/minigames/gameRegistry.h"
 
+#include "game/minigames/memoryGame.h"
 #include "game/minigames/numbersGame.h"
 #include "game/minigames/differenceGame.h"
 #include "game/minigames/lettersGame.h"
@@ -16,6 +17,7 @@ std::shared_ptr<miniGame> makeGame(miniGame::Callback done, miniGame::ZanaAction
 
 const std::vector<GameEntry>& entries() {
     static const std::vector<GameEntry> table = {
+        {"memory", 5, "memoryMp3", makeGame<memoryGame>},
         {"numbers", 4, "numbersMp3", makeGame<numbersGame>},
         {"shapes", 2, "shapesMp3", makeGame<shapesGame>},
         {"matching", 3, "matchingMp3", makeGame<matchingGame>},

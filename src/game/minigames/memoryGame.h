@@ -1,0 +1,49 @@
+#pragma once
+// Ten cards face down in two rows of five: the child turns two at a time looking for the five
+// pairs. A pair waits, shrinks away and leaves stars; a wrong pair turns back without reproach.
+#include <memory>
+#include <vector>
+
+#include "game/minigames/miniGame.h"
+
+class StarOn;
+
+class memoryGame : public miniGame {
+public:
+    memoryGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
+    ~memoryGame() override;
+
+    struct Card {
+        glimmer::ClipPtr clip;
+        bool locked = false;  // its pair was found
+        bool armed = false;   // takes taps
+    };
+    const std::vector<Card>& cards() const { return objectsArray_; }
+    size_t openCards() const { return logicArray_.size(); }
+
+    static constexpr int faceUp = 1;
+    static constexpr int faceDown = 2;
+
+protected:
+    void startGame() override;
+    void closeClicked() override;
+    void removeGameChildren() override;
+
+private:
+    void generateRandomLevel(std::vector<int>& faces);
+    void addElementsToStage(const std::vector<int>& faces);
+    void onClickElem(int index);
+    void match();
+    void mismatch();
+    void playGoodSound();
+    void delayCards();
+    void verifyEndLevel(int index);
+    void finishAfterAnim();
+
+    std::vector<Card> objectsArray_;
+    std::vector<int> logicArray_;  // indices into objectsArray_, in the order turned
+    int playGoodSoundNr_ = 0;
+    uint64_t myTimer_ = 0;
+    uint64_t delayTimer_ = 0;
+    std::vector<std::shared_ptr<StarOn>> bursts_;  // the last is the newest
+};
