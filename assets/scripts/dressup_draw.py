@@ -44,20 +44,6 @@ GLYPH_HULL = {
               (26.6, 24.2)],
 }
 
-_glyph_cache = {}
-
-
-def glyph_inner(cp):
-    """The drawing inside one Twemoji file, without its <svg> wrapper."""
-    if cp not in _glyph_cache:
-        path = os.path.join(TWEMOJI, cp + '.svg')
-        if not os.path.exists(path):
-            raise SystemExit('Twemoji art is missing: run npm ci --prefix assets (' + path + ')')
-        with open(path, encoding='utf-8') as f:
-            text = f.read()
-        m = re.search(r'<svg[^>]*>(.*)</svg>', text, re.S)
-        _glyph_cache[cp] = m.group(1)
-    return _glyph_cache[cp]
 
 
 # ---------------------------------------------------------------- colours
@@ -365,10 +351,9 @@ class Svg:
         if bottom is not None:
             cy = bottom - gh * s / 2
         vx, vy = gx + gw / 2, gy + gh / 2
-        inner = glyph_inner(cp)
-        if recolor:
-            for a, b in recolor.items():
-                inner = re.sub(re.escape(a), b, inner, flags=re.I)
+        # The baker puts the Twemoji art in from the package: none is copied into our files.
+        swap = '|'.join('%s=>%s' % (a, b) for a, b in recolor.items()).replace('"', '&quot;') if recolor else ''
+        inner = '<g data-twemoji="%s"%s/>' % (cp, ' data-recolor="%s"' % swap if swap else '')
         tr = 'translate(%.2f %.2f)' % (cx, cy)
         if rot:
             tr += ' rotate(%.1f)' % rot

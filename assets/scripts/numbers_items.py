@@ -40,7 +40,8 @@ def source_path(source):
 
 
 def read_svg(source):
-    """(viewBox as 4 floats, markup inside the root element) of an item picture."""
+    """(viewBox as 4 floats, markup to embed) of an item picture. A Twemoji picture is embedded
+    by name: the baker puts its art in from the package, so none is copied into our files."""
     text = source_path(source).read_text(encoding="utf-8")
     text = re.sub(r"<\?xml[^>]*\?>", "", text)
     text = re.sub(r"<!--.*?-->", "", text, flags=re.S)
@@ -55,6 +56,8 @@ def read_svg(source):
         w = re.search(r'width="([\d.]+)', attrs)
         h = re.search(r'height="([\d.]+)', attrs)
         box = (0.0, 0.0, float(w.group(1)), float(h.group(1)))
+    if source.startswith("twemoji:"):
+        return box, f'<g data-twemoji="{source.split(":", 1)[1]}"/>'
     return box, inner.strip()
 
 

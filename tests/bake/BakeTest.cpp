@@ -258,3 +258,19 @@ TEST_F(Bake, MissingFontFileIsAnError) {
 
 }  // namespace
 }  // namespace glimmer::bake
+
+namespace glimmer::bake {
+namespace {
+
+TEST_F(Bake, NamedTwemojiArtIsPutInAtBakeTimeWithItsColoursSwapped) {
+    Sources src{assets, twemoji};
+    std::string ours = R"x(<svg><g transform="scale(2)"><g data-twemoji="1f451" data-recolor="#ffcc4d=>#123456"/></g></svg>)x";
+    std::string baked = expandTwemoji(ours, src);
+    EXPECT_NE(baked.find(R"x(<circle cx="18" cy="18" r="18" fill="#123456"/>)x"), std::string::npos) << baked;
+    EXPECT_EQ(baked.find("data-twemoji"), std::string::npos);
+    EXPECT_EQ(expandTwemoji("<svg/>", src), "<svg/>");
+    EXPECT_THROW(expandTwemoji(R"x(<g data-twemoji="9999"/>)x", src), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace glimmer::bake

@@ -181,6 +181,41 @@ fs::path resolveSource(const std::string& src, const Sources& sources) {
     return p;
 }
 
+std::string expandTwemoji(const std::string& svg, const Sources& sources) {
+    // Our drawings name the Twemoji pictures they use; the art itself comes from the package
+    // at bake time, so none of it is copied into our sources.
+    static const std::regex place(R"re(<g\s+data-twemoji="([0-9a-f-]+)"(?:\s+data-recolor="([^"]*)")?\s*/>)re");
+    static const std::regex root(R"re(<svg\b[^>]*>([\s\S]*)</svg>)re");
+    std::string out;
+    auto begin = std::sregex_iterator(svg.begin(), svg.end(), place);
+    size_t last = 0;
+    for (auto it = begin; it != std::sregex_iterator(); ++it) {
+        const auto& m = *it;
+        out.append(svg, last, size_t(m.position(0)) - last);
+        const std::string text = readFile(resolveSource("twemoji:" + m[1].str(), sources));
+        std::smatch inner;
+        if (!std::regex_search(text, inner, root)) throw std::runtime_error("Twemoji " + m[1].str() + " has no <svg> root");
+        std::string art = inner[1].str();
+        // data-recolor="#ABC=>#DEF|#123=>#456": text swapped in the Twemoji art, any case.
+        std::string swaps = std::regex_replace(m[2].str(), std::regex("&quot;"), "\"");
+        std::stringstream pairs(swaps);
+        std::string pair;
+        while (std::getline(pairs, pair, '|')) {
+            auto eq = pair.find("=>");
+            if (eq == std::string::npos) continue;
+            std::string from = pair.substr(0, eq), to = pair.substr(eq + 2);
+            std::string esc;
+            for (char c : from) esc += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : std::string("\\") + c;
+            art = std::regex_replace(art, std::regex(esc, std::regex::icase), to);
+        }
+        out += "<g>" + art + "</g>";
+        last = size_t(m.position(0) + m.length(0));
+    }
+    if (last == 0) return svg;
+    out.append(svg, last, std::string::npos);
+    return out;
+}
+
 Library mergeTables(const std::vector<std::pair<std::string, Json>>& tables) {
     Library lib;
     std::vector<std::string> problems;
@@ -609,7 +644,7 @@ Report bake(const Options& options) {
     for (auto& job : jobs) {
         try {
             job.file = resolveSource(job.req.src, src);
-            job.bytes = readFile(job.file);
+            job.bytes = expandTwemoji(readFile(job.file), src);
             std::string key = std::string(kBakerVersion) + "\n" + job.req.key().substr(job.req.src.size()) + "\n";
             job.hash = hex16(fnv1a(job.bytes, fnv1a(key)));
         } catch (const std::exception& e) {

@@ -51,6 +51,10 @@ struct Sources {
 // the source tree and std::runtime_error for files that are not there.
 fs::path resolveSource(const std::string& src, const Sources& sources);
 
+// Every `<g data-twemoji="1f451"/>` of our SVG replaced by that Twemoji picture's content, with
+// the text of an optional data-recolor="#from=>#to|…" swapped (quotes written as &quot;).
+std::string expandTwemoji(const std::string& svg, const Sources& sources);
+
 // The merged symbol tables: every symbols/*.json, in file-name order.
 struct Library {
     Json symbols = Json::object();
