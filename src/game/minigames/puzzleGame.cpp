@@ -1,0 +1,166 @@
+#include "game/minigames/puzzleGame.h"
+
+#include "app/FxSound.h"
+#include "app/gameConfig.h"
+#include "game/StarOn.h"
+#include "platform/core/Library.h"
+#include "platform/core/Runtime.h"
+
+using namespace glimmer;
+
+namespace {
+constexpr int puzzleTextsFrame = 8;
+}  // namespace
+
+puzzleGame::puzzleGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), puzzleTextsFrame) {}
+
+puzzleGame::~puzzleGame() = default;
+
+void puzzleGame::startGame() {
+    auto& rt = Runtime::get();
+    myPuzzleGame_ = rt.library().create("puzzleGameScreen");
+    addChild(myPuzzleGame_);
+
+    FxSound::PlaySound("puzzleMp3", 1);
+    zana("prezent");
+    zana("talk", 1500);
+
+    // One deck for the whole run: a picture comes back only after every other one was shown.
+    auto& deck = gameConfig::puzzleArray;
+    if (deck.empty()) {
+        int n = myPuzzleGame_->totalFrames();
+        deck.assign(n, 0);
+        for (int number = 1; number <= n; ++number) {
+            int slot = randomInt(0, n - 1);
+            while (deck[slot] != 0) slot = randomInt(0, n - 1);
+            deck[slot] = number;
+        }
+    }
+    frame_ = deck.front();
+    deck.erase(deck.begin());
+    myPuzzleGame_->gotoAndStop(frame_);
+
+    // Reserved up front: the press listeners keep plain pointers into this list.
+    pieceList_.reserve(pieceCount);
+    Piece* previous = nullptr;
+    for (int k = 1; k <= pieceCount; ++k) {
+        auto* raw = myPuzzleGame_->child("piece" + std::to_string(k));
+        if (!raw) continue;
+        Piece p;
+        p.obj = raw->self();
+        p.ix = raw->x();
+        p.iy = raw->y();
+        raw->setY(gameConfig::puzzlePozY);
+        raw->setX(previous ? previous->obj->x() + previous->obj->width() / 2 + gameConfig::distanceBetwenElements
+                           : gameConfig::distanceBetwenElements);
+        p.mx = raw->x();
+        p.my = raw->y();
+        pieceList_.push_back(p);
+        Piece* mine = &pieceList_.back();
+        raw->onOwned(ev::TouchDown, weak(), [this, mine](Event& e) { pressed(*mine, e); });
+        previous = mine;
+    }
+    pieces_ = int(pieceList_.size());
+    if (auto* elem = myPuzzleGame_->child("elem")) elem->setAlpha(0.5);
+}
+
+void puzzleGame::pressed(Piece& p, Event& e) {
+    if (ended() || p.placed || dragged_) return;
+    Stage* stage = this->stage();
+    if (!stage) return;
+    dragged_ = &p;
+    finger_ = e.pointerId;
+    fingerX_ = e.stageX, fingerY_ = e.stageY;
+    myPuzzleGame_->setChildIndex(p.obj.get(), myPuzzleGame_->numChildren() - 1);
+    Point local = myPuzzleGame_->globalToLocal({fingerX_, fingerY_});
+    diffX_ = p.obj->x() - local.x;
+    diffY_ = p.obj->y() - local.y;
+
+    // The finger is watched on the stage: it may be lifted where the piece no longer is.
+    moveId_ = stage->on(ev::PointerMove, [this](Event& m) {
+        if (m.pointerId == finger_) fingerX_ = m.stageX, fingerY_ = m.stageY;
+    }, true, 0, weak());
+    upId_ = stage->on(ev::TouchUp, [this](Event& u) {
+        if (u.pointerId != finger_ || !dragged_) return;
+        Piece& d = *dragged_;
+        stopFollowing();
+        d.obj->setPosition(d.mx, d.my);
+    }, true, 0, weak());
+    frameId_ = onOwned(ev::EnterFrame, weak(), [this](Event&) { follow(); });
+}
+
+void puzzleGame::follow() {
+    if (!dragged_) return;
+    Piece& p = *dragged_;
+    Point local = myPuzzleGame_->globalToLocal({fingerX_, fingerY_});
+    p.obj->setPosition(local.x + diffX_, local.y + diffY_);
+    if (p.obj->y() > gameConfig::Y_LIMIT) {
+        stopFollowing();
+        p.obj->setPosition(p.mx, p.my);
+        return;
+    }
+    // The piece's own position decides, not the finger's.
+    const double r = gameConfig::puzzleRange;
+    double x = p.obj->x(), y = p.obj->y();
+    if (x > p.ix - r && x < p.ix + r && y > p.iy - r && y < p.iy + r) snapIn(p);
+}
+
+void puzzleGame::stopFollowing() {
+    if (frameId_) off(frameId_);
+    if (Stage* stage = this->stage()) {
+        if (moveId_) stage->off(moveId_);
+        if (upId_) stage->off(upId_);
+    }
+    frameId_ = moveId_ = upId_ = 0;
+    dragged_ = nullptr;
+    finger_ = -1;
+}
+
+void puzzleGame::snapIn(Piece& p) {
+    // No talk: the fairy goes back to presenting by herself.
+    zana("happy");
+    FxSound::PlaySound("puzzleGoodMp3", 1);
+    p.obj->setPosition(p.ix, p.iy);
+    p.placed = true;
+    p.obj->offType(ev::TouchDown);
+    p.obj->setMouseEnabled(false);
+    stopFollowing();
+    --pieces_;
+
+    auto star = make<StarOn>();
+    addChild(star);
+    star->setMouseEnabled(false);
+    star->setMouseChildren(false);
+    Point at = globalToLocal(myPuzzleGame_->localToGlobal({p.ix, p.iy}));
+    star->StartEmit(int(at.x), int(at.y));
+    star->StopEmit();
+    bursts_.push_back(star);
+
+    if (pieces_ == 0) finish();
+}
+
+void puzzleGame::finish() {
+    zana("happy");
+    zana("talk", 1500);
+    if (frame_ >= 1 && frame_ <= 30) FxSound::PlaySound(gameConfig::picturePraise[frame_ - 1], 1);
+    myTimer_ = after(gameConfig::finishGameTime, [self = weak(), this] {
+        if (self.lock()) finishLevel();
+    });
+}
+
+void puzzleGame::closeClicked() {
+    if (myTimer_) cancelTimer(myTimer_);
+    myTimer_ = 0;
+    Runtime::get().tweens().killAll();
+    FxSound::StopSound("puzzleMp3");
+    closeLevel();
+}
+
+void puzzleGame::removeGameChildren() {
+    stopFollowing();
+    for (auto& p : pieceList_) p.obj->offAll();
+    for (auto& b : bursts_) b->megaStopEmit();
+    bursts_.clear();
+    miniGame::removeGameChildren();
+}
