@@ -68,6 +68,19 @@ protected:
         Point p = centre(o);
         tapAt(p.x, p.y);
     }
+    // A stage point on the drawn shape of `o`, as near its centre as there is one.
+    Point onShape(const DisplayObject& o) const {
+        Rect b = o.bounds();
+        Point c{b.x + b.w / 2, b.y + b.h / 2}, best = c;
+        double bestD = 1e18;
+        for (double y = b.y + 1; y < b.y + b.h; y += 3)
+            for (double x = b.x + 1; x < b.x + b.w; x += 3) {
+                double d = (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y);
+                if (d < bestD && o.hitTestPoint(x, y, true)) bestD = d, best = {x, y};
+            }
+        EXPECT_LT(bestD, 1e18) << "nothing drawn in " << o.path();
+        return best;
+    }
     // A finger pressed at `from`, moved in `steps` frames to `to`, lifted there (or not).
     void press(Point from) {
         runtime->stage().pointerDown(0, from.x, from.y);

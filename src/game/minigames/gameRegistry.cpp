@@ -1,10 +1,9 @@
 #include "game/minigames/gameRegistry.h"
 
-#include "game/minigames/puzzleGame.h"
-#include "game/minigames/memoryGame.h"
 #include "game/minigames/numbersGame.h"
 #include "game/minigames/differenceGame.h"
 #include "game/minigames/lettersGame.h"
+#include "game/minigames/logicGame.h"
 #include "game/minigames/shapesGame.h"
 #include "game/minigames/matchingGame.h"
 
@@ -18,13 +17,12 @@ std::shared_ptr<miniGame> makeGame(miniGame::Callback done, miniGame::ZanaAction
 
 const std::vector<GameEntry>& entries() {
     static const std::vector<GameEntry> table = {
-        {"puzzle", 8, "puzzleMp3", makeGame<puzzleGame>},
-        {"memory", 5, "memoryMp3", makeGame<memoryGame>},
         {"numbers", 4, "numbersMp3", makeGame<numbersGame>},
         {"shapes", 2, "shapesMp3", makeGame<shapesGame>},
         {"matching", 3, "matchingMp3", makeGame<matchingGame>},
         {"difference", 1, "differenceMp3", makeGame<differenceGame>},
         {"letters", 7, "", makeGame<lettersGame>},  // prompt: "letters" + letter + "Mp3"
+        {"logic", 6, "logicMp3", makeGame<logicGame>},
     };
     return table;
 }

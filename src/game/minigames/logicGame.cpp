@@ -1,0 +1,198 @@
+#include "game/minigames/logicGame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/FxSound.h"
+#include "app/gameConfig.h"
+#include "game/StarOn.h"
+#include "platform/core/Library.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Stage.h"
+
+using namespace glimmer;
+
+namespace {
+constexpr int logicTextsFrame = 6;
+}  // namespace
+
+logicGame::logicGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), logicTextsFrame) {}
+
+logicGame::~logicGame() = default;
+
+std::vector<ClipPtr> logicGame::elementsArray() const {
+    std::vector<ClipPtr> out;
+    for (auto& c : choices_) out.push_back(c.clip);
+    return out;
+}
+
+int logicGame::elemPozFor(double r) { return int(std::floor(r * 3 + 0.5)); }
+
+void logicGame::startGame() {
+    canPlaySound_ = true;
+    FxSound::PlaySound("logicMp3", 1);
+    zana("prezent");
+    zana("talk", 1500);
+    generateRandomLevel();
+}
+
+void logicGame::generateRandomLevel() {
+    elem1_ = randomInt(1, gameConfig::shapesLevels);
+    do elem2_ = randomInt(1, gameConfig::shapesLevels);
+    while (elem2_ == elem1_);
+
+    auto& lib = Runtime::get().library();
+    for (int p = 1; p <= 4; ++p) {
+        std::string name = "shapesElem" + std::to_string(p % 2 ? elem1_ : elem2_);
+        auto clip = lib.create(name);
+        clip->setName(name);
+        clip->setPosition(gameConfig::shapesPozX[p - 1], gameConfig::shapesPozY);
+        // The gap shows its empty frame and keeps its drop area.
+        if (p == 4)
+            if (auto* elem = clip->child("elem")) elem->setVisible(false);
+        addChild(clip);
+        logicalArray_.push_back(clip);
+    }
+
+    generateRandomArray();
+    // Reserved up front: the press listeners keep plain pointers into this list.
+    choices_.reserve(4);
+    for (int p = 1; p <= 4; ++p) {
+        std::string name = "shapesElem" + std::to_string(randomArray_[p - 1]);
+        auto clip = lib.create(name);
+        clip->setName(name);
+        if (auto* bg = clip->child("elemBg")) bg->setVisible(false);
+        clip->setPosition(gameConfig::shapesPozX[p - 1], gameConfig::shadowPozY);
+        addChild(clip);
+        choices_.push_back({clip, clip->x(), clip->y(), p - 1 == elemPoz_, true});
+        Choice* c = &choices_.back();
+        clip->onOwned(ev::TouchDown, weak(), [this, c](Event& e) { onMouseDownDo(*c, e); });
+    }
+}
+
+// Four distinct numbers, none of them B; then B takes the right place. A may be offered too.
+void logicGame::generateRandomArray() {
+    while (randomArray_.size() < 4) {
+        int n = randomInt(1, gameConfig::shapesLevels);
+        if (n == elem2_ || std::find(randomArray_.begin(), randomArray_.end(), n) != randomArray_.end()) continue;
+        randomArray_.push_back(n);
+    }
+    elemPoz_ = elemPozFor(random());
+    randomArray_[elemPoz_] = elem2_;
+}
+
+void logicGame::onMouseDownDo(Choice& c, Event& e) {
+    if (ended() || !c.armed || held_) return;
+    Stage* stage = this->stage();
+    if (!stage) return;
+    held_ = &c;
+    finger_ = e.pointerId;
+    fingerX_ = e.stageX, fingerY_ = e.stageY;
+    setChildIndex(c.clip.get(), numChildren() - 1);
+    Point local = globalToLocal({fingerX_, fingerY_});
+    diffX_ = c.clip->x() - local.x;
+    diffY_ = c.clip->y() - local.y;
+
+    // Watched on the stage: the finger may be lifted where the shape no longer is.
+    moveId_ = stage->on(ev::PointerMove, [this](Event& m) {
+        if (m.pointerId == finger_) fingerX_ = m.stageX, fingerY_ = m.stageY;
+    }, true, 0, weak());
+    upId_ = stage->on(ev::TouchUp, [this](Event& u) {
+        if (u.pointerId == finger_) onMouseUpDo();
+    }, true, 0, weak());
+    frameId_ = onOwned(ev::EnterFrame, weak(), [this](Event&) { fallowMouse(); });
+}
+
+void logicGame::fallowMouse() {
+    if (!held_) return;
+    Choice& c = *held_;
+    Point local = globalToLocal({fingerX_, fingerY_});
+    c.clip->setPosition(local.x + diffX_, local.y + diffY_);
+    if (c.clip->y() > gameConfig::Y_LIMIT) {
+        c.clip->setPosition(c.ix, c.iy);
+        stopFollowing();
+        return;
+    }
+    Clip& gap = *logicalArray_[3];
+    auto* hit = gap.child("hit");
+    if (!hit || !hit->hitTestPoint(fingerX_, fingerY_, true)) return;
+    if (!c.good) {
+        wrongOne();
+        return;
+    }
+    c.clip->setPosition(gap.x(), gap.y());
+    stopFollowing();
+    c.armed = false;
+    c.clip->offType(ev::TouchDown);
+    if (!particleBubble_) particleBubble_ = make<StarOn>();
+    addChild(particleBubble_);
+    particleBubble_->StartEmit(int(gap.x()), int(gap.y()));
+    particleBubble_->StopEmit();
+    finishStep();
+}
+
+void logicGame::onMouseUpDo() {
+    if (!held_) return;
+    held_->clip->setPosition(held_->ix, held_->iy);
+    stopFollowing();
+}
+
+void logicGame::stopFollowing() {
+    if (frameId_) off(frameId_);
+    if (Stage* stage = this->stage()) {
+        if (moveId_) stage->off(moveId_);
+        if (upId_) stage->off(upId_);
+    }
+    frameId_ = moveId_ = upId_ = 0;
+    held_ = nullptr;
+    finger_ = -1;
+}
+
+// Nothing at all while the lockout is closed, the fairy included.
+void logicGame::wrongOne() {
+    if (ended() || !canPlaySound_) return;
+    canPlaySound_ = false;
+    FxSound::StopSound("logicMp3");
+    zana("wrong");
+    zana("talk", 1000);
+    playWrong();
+    myTimer2_ = after(gameConfig::logicLockoutMs, [self = weak(), this] {
+        if (self.lock()) canPlaySound_ = true;
+    });
+}
+
+void logicGame::finishStep() {
+    zana("happy");
+    zana("talk", 1500);
+    FxSound::StopSound("logicMp3");
+    playPraise();
+    myTimer_ = after(gameConfig::logicFinishMs, [self = weak(), this] {
+        if (!self.lock()) return;
+        myTimer_ = 0;
+        finishLevel();
+    });
+}
+
+void logicGame::closeClicked() {
+    if (myTimer_) cancelTimer(myTimer_);
+    if (myTimer2_) cancelTimer(myTimer2_);
+    myTimer_ = myTimer2_ = 0;
+    FxSound::StopSound("logicMp3");
+    closeLevel();
+}
+
+void logicGame::removeGameChildren() {
+    if (particleBubble_) {
+        particleBubble_->StopEmit();
+        particleBubble_->megaStopEmit();
+        particleBubble_->removeFromParent();
+        particleBubble_.reset();
+    }
+    stopFollowing();
+    for (auto& c : choices_) {
+        c.armed = false;
+        c.clip->offAll();
+    }
+    miniGame::removeGameChildren();
+}
