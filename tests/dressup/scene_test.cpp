@@ -1,0 +1,106 @@
+// The dress-up scene: the default outfit and what a choice in the slider changes.
+#include "DressupFixture.h"
+
+using namespace testing_app;
+
+class Scene : public DressupTest {};
+
+TEST(GetName, DropsTheLastCharacterThenTheDigitsOneToNine) {
+    struct Case {
+        const char* name;
+        const char* category;
+    };
+    const Case cases[] = {{"hair1", "hair"},      {"hair10", "hair"}, {"pet16", "pet"},
+                          {"shoe0", "shoe"},      {"skie12", "skie"}, {"tiara15", "tiara"},
+                          {"hair100", "hair0"},   {"princessBody", "princessBod"},
+                          {"h", ""},              {"", ""}};
+    for (auto c : cases) EXPECT_EQ(publicMethods::getName(c.name), c.category) << c.name;
+}
+
+TEST_F(Scene, NewSceneShowsExactlyTheFirstItemOfEachSpecialCategory) {
+    auto shown = shownItems();
+    const std::map<std::string, std::set<std::string>> expected = {
+        {"hair", {"hair1"}}, {"dress", {"dress1"}}, {"shoe", {}},      {"pet", {}},
+        {"ponie", {}},       {"magic", {}},         {"wand", {}},      {"castle", {}},
+        {"ground", {"ground1"}}, {"skie", {"skie1"}}, {"tiara", {"tiara1"}}};
+    EXPECT_EQ(shown, expected);
+    // The holder's other art stays as it was.
+    auto* body = scene->myHolder->getChildByName("princessBody");
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->visible());
+    // The slider lies above everything in the scene.
+    EXPECT_EQ(scene->childAt(scene->numChildren() - 1), scene->mySlider.get());
+}
+
+TEST_F(Scene, ItemOneOfASpecialCategoryShowsEvenWhenLocked) {
+    DocumentClass::myCookieDecoration->saveData("hair", 0);
+    scene->removeFromParent();
+    addScene();
+    EXPECT_EQ(shownItems()["hair"], std::set<std::string>{"hair1"});
+}
+
+TEST_F(Scene, Hair7ReplacesHair1) {
+    DocumentClass::myCookieDecoration->saveData("hair", 15);
+    chooseCategory("hair");
+    tapEntry("hair7");
+    EXPECT_EQ(shownItems()["hair"], std::set<std::string>{"hair7"});
+    EXPECT_EQ(Repository::globalElementClick, "hair7");
+}
+
+TEST_F(Scene, PetClearEntryLeavesNoPetAndAPetAfterItShows) {
+    chooseCategory("pet");
+    tapEntry("pet2");
+    EXPECT_EQ(shownItems()["pet"], std::set<std::string>{"pet2"});
+    tapEntry("clearCategory");
+    EXPECT_EQ(Repository::globalElementClick, "pet0");
+    EXPECT_TRUE(shownItems()["pet"].empty());
+    tapEntry("pet1");
+    EXPECT_EQ(shownItems()["pet"], std::set<std::string>{"pet1"});
+}
+
+TEST_F(Scene, AChoiceNeverTouchesAnotherCategory) {
+    // Something on show in every category first, so that a stray hide would be seen.
+    for (auto& c : Repository::DECORATION_CATEGORIES) {
+        chooseCategory(c.nume);
+        tapEntry(c.nume + "1");
+    }
+    for (auto& c : Repository::DECORATION_CATEGORIES) {
+        auto before = shownItems();
+        chooseCategory(c.nume);
+        tapEntry(c.nume + "2");
+        auto after = shownItems();
+        EXPECT_EQ(after[c.nume], std::set<std::string>{c.nume + "2"});
+        for (auto& [cat, items] : before)
+            if (cat != c.nume) EXPECT_EQ(after[cat], items) << "choosing " << c.nume << "2 changed " << cat;
+        if (!c.special) {
+            tapEntry("clearCategory");
+            auto cleared = shownItems();
+            EXPECT_TRUE(cleared[c.nume].empty()) << c.nume;
+            for (auto& [cat, items] : before)
+                if (cat != c.nume) EXPECT_EQ(cleared[cat], items) << "clearing " << c.nume << " changed " << cat;
+        }
+    }
+}
+
+TEST_F(Scene, LockedItemChangesNothingAndIsPassedOnToTheParent) {
+    int hints = 0;
+    auto parent = make<Container>();
+    parent->on(decorationScreen::LOCKED_CLICK_DECORATION, [&](Event&) { ++hints; });
+    scene->removeFromParent();
+    parent->addChild(scene);
+    runtime->stage().addChild(parent);
+
+    auto before = shownItems();
+    DisplayObject* dress3 = items().getChildByName("dress3");
+    ASSERT_NE(dress3, nullptr);
+    ASSERT_TRUE(lockedAt(dress3));
+    tapOn(dress3);  // the lock lies over the item's centre
+    EXPECT_EQ(hints, 1);
+    EXPECT_EQ(shownItems(), before);
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"butonchecklist"});
+    // Beside the lock, the locked item itself answers nothing.
+    Rect b = dress3->bounds();
+    tapAt(b.x + 3, b.y + 3);
+    EXPECT_EQ(hints, 1);
+    EXPECT_EQ(shownItems(), before);
+}

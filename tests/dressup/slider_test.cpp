@@ -1,0 +1,280 @@
+// The category slider: listing, taps against drags, scrolling and folding.
+#include <cmath>
+
+#include "DressupFixture.h"
+
+using namespace testing_app;
+
+class Slider : public DressupTest {
+protected:
+    int buttonFrame(const std::string& cat) {
+        auto* b = dynamic_cast<Clip*>(categoryButton(cat));
+        return b ? b->currentFrame() : 0;
+    }
+    // Touch down at a point, move the finger by dy over one frame, let go there.
+    void touchMoveRelease(double x, double y, double dy) {
+        auto& st = runtime->stage();
+        st.pointerDown(0, x, y);
+        runtime->advanceFrames(1);
+        st.pointerMove(0, x, y + dy);
+        runtime->advanceFrames(1);
+        st.pointerUp(0, x, y + dy);
+        runtime->advanceFrames(1);
+    }
+    // Checks the layout rule of the item list: entries stacked from y 0, 20 apart, items 60
+    // wide (the clear entry keeps its own size).
+    void expectStacked() {
+        auto list = entries();
+        double top = 0, widest = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            Rect b = list[i]->bounds(&items());
+            if (list[i]->name() != "clearCategory") EXPECT_NEAR(b.w, 60, 1e-6) << list[i]->name();
+            EXPECT_NEAR(b.y, top, 1e-6) << list[i]->name() << " at " << i;
+            EXPECT_NEAR(list[i]->x(), 0, 1e-9);
+            top = b.y + b.h + 20;
+            widest = std::max(widest, b.w);
+        }
+        // The fill spans the whole list, gaps and locks included.
+        DisplayObject* fill = items().childAt(0);
+        ASSERT_EQ(fill->name(), "sliderFill");
+        Rect all;
+        for (auto& c : items().children())
+            if (c.get() != fill) all = all.united(c->bounds(&items()));
+        EXPECT_GE(all.h, top - 20);
+        EXPECT_GE(all.w, widest);
+        Rect f = fill->bounds(&items());
+        EXPECT_NEAR(f.x, all.x, 1e-6);
+        EXPECT_NEAR(f.y, all.y, 1e-6);
+        EXPECT_NEAR(f.w, all.w, 1e-6);
+        EXPECT_NEAR(f.h, all.h, 1e-6);
+    }
+};
+
+TEST_F(Slider, FreshSliderListsDressWithTwoUnlockedItemsAndNoClearEntry) {
+    EXPECT_EQ(slider().currentCategory(), "dress");
+    for (auto& c : Repository::DECORATION_CATEGORIES)
+        EXPECT_EQ(buttonFrame(c.nume), c.nume == "dress" ? 2 : 1) << c.nume;
+    auto list = entries();
+    ASSERT_EQ(list.size(), 15u);
+    for (int n = 1; n <= 15; ++n) {
+        EXPECT_EQ(list[n - 1]->name(), "dress" + std::to_string(n));
+        EXPECT_EQ(lockedAt(list[n - 1]), n > 2) << n;
+    }
+    EXPECT_EQ(locks().size(), 13u);
+    EXPECT_EQ(items().getChildByName("clearCategory"), nullptr);
+    expectStacked();
+    EXPECT_DOUBLE_EQ(items().y(), 231);
+    EXPECT_DOUBLE_EQ(items().alpha(), 1);
+}
+
+TEST_F(Slider, ShoeListsItsClearEntryFirstThenItsItemsTwentyApart) {
+    chooseCategory("shoe");
+    EXPECT_EQ(buttonFrame("shoe"), 2);
+    EXPECT_EQ(buttonFrame("dress"), 1);
+    auto list = entries();
+    ASSERT_EQ(list.size(), 16u);
+    EXPECT_EQ(list[0]->name(), "clearCategory");
+    EXPECT_DOUBLE_EQ(list[0]->y(), list[0]->height() / 2);
+    for (int n = 1; n <= 15; ++n) EXPECT_EQ(list[n]->name(), "shoe" + std::to_string(n));
+    expectStacked();
+}
+
+TEST_F(Slider, CategoryChangeFadesOutThenListsAndFadesIn) {
+    tapOn(categoryButton("shoe"));
+    // Emptied at once; listed once the fade-out is over.
+    EXPECT_EQ(items().numChildren(), 0);
+    wait(120);
+    EXPECT_LT(items().alpha(), 1);
+    EXPECT_EQ(items().numChildren(), 0);
+    wait(150);
+    EXPECT_GT(items().numChildren(), 0);
+    EXPECT_LT(items().alpha(), 1);
+    wait(300);
+    EXPECT_DOUBLE_EQ(items().alpha(), 1);
+    EXPECT_DOUBLE_EQ(items().y(), 231);
+}
+
+TEST_F(Slider, TappingTheCurrentCategoryOnlyPlaysTheSound) {
+    auto* first = items().childAt(1);
+    tapOn(categoryButton("dress"));
+    wait(600);
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"butonchecklist"});
+    EXPECT_EQ(items().childAt(1), first);
+    EXPECT_EQ(buttonFrame("dress"), 2);
+}
+
+TEST_F(Slider, AfterTheFirstRoundHairListsThreeUnlockedItems) {
+    chooseCategory("hair");
+    EXPECT_EQ(locks().size(), 13u);
+    // What the reward of the first round of a fresh install does.
+    DocumentClass::myCookieDecoration->saveData("hair", Repository::UNLOACKED_CATEGORIES[0].unloacked + 1);
+    slider().updateSlider();
+    auto list = entries();
+    ASSERT_EQ(list.size(), 15u);
+    for (int n = 1; n <= 15; ++n) EXPECT_EQ(lockedAt(list[n - 1]), n > 3) << n;
+    // Relisting neither fades nor moves the list.
+    EXPECT_DOUBLE_EQ(items().alpha(), 1);
+    EXPECT_DOUBLE_EQ(items().y(), 231);
+    tapEntry("hair3");
+    EXPECT_EQ(shownItems()["hair"], std::set<std::string>{"hair3"});
+}
+
+TEST_F(Slider, ListingSetsMaxItemsFromTheSymbolsFound) {
+    struct Case {
+        const char* category;
+        int index;
+        int maxItems;
+    };
+    const Case cases[] = {{"pet", 3, 16}, {"shoe", 2, 15}, {"skie", 9, 15}};
+    for (auto c : cases) {
+        Repository::UNLOACKED_CATEGORIES[c.index].maxItems = 1;
+        chooseCategory(c.category);
+        EXPECT_EQ(Repository::UNLOACKED_CATEGORIES[c.index].maxItems, c.maxItems) << c.category;
+    }
+}
+
+TEST_F(Slider, AMoveOfTenUnitsOrMoreIsNotATap) {
+    struct Case {
+        double dy;
+        bool tap;
+    };
+    const Case cases[] = {{-9, true}, {9, true}, {-10, false}, {10, false}, {-30, false}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.dy);
+        // Categories: a tap chooses, a drag does not.
+        relaunch();
+        Point p = centre(categoryButton("shoe"));
+        touchMoveRelease(p.x, p.y, c.dy);
+        wait(600);
+        EXPECT_EQ(slider().currentCategory(), c.tap ? "shoe" : "dress");
+        EXPECT_EQ(soundsPlayed().size(), c.tap ? 1u : 0u);
+
+        // Items: the same rule on the item list.
+        wait(1000);
+        Repository::globalElementClick = "";
+        Point q = centre(items().getChildByName(c.tap ? "shoe2" : "dress2"));
+        touchMoveRelease(q.x, q.y, c.dy);
+        EXPECT_EQ(Repository::globalElementClick, c.tap ? "shoe2" : "");
+    }
+}
+
+TEST_F(Slider, ReleasePastTheTopLimitReturnsInHalfASecondWithoutFlinging) {
+    auto& st = runtime->stage();
+    Point p = centre(items().getChildByName("dress1"));
+    st.pointerDown(0, p.x, p.y);
+    runtime->advanceFrames(1);
+    // A quick pull down of 100, released at once: a fling would carry it further down.
+    for (int i = 1; i <= 4; ++i) {
+        st.pointerMove(0, p.x, p.y + 25 * i);
+        runtime->advanceFrames(1);
+    }
+    st.pointerUp(0, p.x, p.y + 100);
+    EXPECT_DOUBLE_EQ(items().y(), 331);
+    double last = items().y();
+    for (int f = 0; f < 29; ++f) {
+        runtime->advanceFrames(1);
+        EXPECT_LE(items().y(), last + 1e-9) << "frame " << f;
+        EXPECT_GE(items().y(), 231 - 1e-9);
+        last = items().y();
+    }
+    EXPECT_GT(items().y(), 231);
+    wait(20);
+    EXPECT_DOUBLE_EQ(items().y(), 231);
+    wait(500);
+    EXPECT_DOUBLE_EQ(items().y(), 231);
+}
+
+TEST_F(Slider, QuickSwipeFlingsOnByOneAndAHalfTimesTheLastInterval) {
+    struct Case {
+        double swipe;       // moved in the last sampling interval before release
+        double settled;     // where the list ends
+        double afterFling;  // where the fling alone takes it
+    };
+    // Settling at NAN: at the bottom limit, 624 less the list's height.
+    const Case cases[] = {{-60, 231 - 60 - 90, 231 - 60 - 90}, {-300, NAN, 231 - 300 - 450}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.swipe);
+        relaunch();
+        ASSERT_DOUBLE_EQ(categories().y(), 231);
+        const double bottom = 624 - categories().height();
+        ASSERT_LT(bottom, -100);
+        auto& st = runtime->stage();
+        Point p = centre(categoryButton("castle"));
+        st.pointerDown(0, p.x, p.y);
+        // Resting past two sampling ticks, then the swipe within the third interval.
+        wait(300);
+        for (int i = 1; i <= 3; ++i) {
+            st.pointerMove(0, p.x, p.y + c.swipe * i / 3);
+            runtime->advanceFrames(1);
+        }
+        st.pointerUp(0, p.x, p.y + c.swipe);
+        double released = categories().y();
+        EXPECT_DOUBLE_EQ(released, 231 + c.swipe);
+        EXPECT_EQ(slider().currentCategory(), "dress");  // a swipe is no tap
+        wait(300);
+        EXPECT_NEAR(categories().y(), c.afterFling, 1e-6);
+        wait(550);
+        EXPECT_NEAR(categories().y(), std::isnan(c.settled) ? bottom : c.settled, 1e-6);
+    }
+}
+
+TEST_F(Slider, FoldedListsTakeNoTouchesAndUnfoldingGivesThemBack) {
+    auto* btn = slider().art()->child("sliderBtn");
+    auto* main = slider().art()->child("mainSlider");
+    auto* panel = slider().art()->child("subCategorySliderPannel");
+    const double homeX = main->x(), homeY = main->y();
+    Point shoe = centre(categoryButton("shoe"));
+    Point dress2 = centre(items().getChildByName("dress2"));
+
+    tapOn(btn);
+    EXPECT_EQ(slider().foldState(), "inTransition");
+    wait(100);
+    tapOn(btn);  // ignored while moving
+    wait(500);
+    EXPECT_EQ(slider().foldState(), "close");
+    EXPECT_DOUBLE_EQ(main->x(), homeX);
+    EXPECT_DOUBLE_EQ(main->y(), -70);
+    EXPECT_DOUBLE_EQ(panel->x(), homeX);
+    EXPECT_DOUBLE_EQ(panel->y(), -70);
+    EXPECT_DOUBLE_EQ(items().alpha(), 0);
+    EXPECT_DOUBLE_EQ(categories().alpha(), 0);
+
+    tapAt(shoe.x, shoe.y);
+    tapAt(dress2.x, dress2.y);
+    runtime->stage().pointerDown(0, dress2.x, dress2.y);
+    runtime->advanceFrames(1);
+    runtime->stage().pointerMove(0, dress2.x, dress2.y - 200);
+    runtime->advanceFrames(2);
+    runtime->stage().pointerUp(0, dress2.x, dress2.y - 200);
+    wait(600);
+    EXPECT_EQ(slider().currentCategory(), "dress");
+    EXPECT_TRUE(soundsPlayed().empty());
+    EXPECT_EQ(shownItems()["dress"], std::set<std::string>{"dress1"});
+    EXPECT_DOUBLE_EQ(items().y(), 231);
+
+    tapOn(btn);
+    EXPECT_EQ(slider().foldState(), "inTransition");
+    wait(550);
+    EXPECT_EQ(slider().foldState(), "open");
+    EXPECT_DOUBLE_EQ(main->y(), homeY);
+    EXPECT_DOUBLE_EQ(panel->x(), 187);
+    EXPECT_DOUBLE_EQ(panel->y(), 421);
+    EXPECT_DOUBLE_EQ(items().alpha(), 1);
+    EXPECT_DOUBLE_EQ(categories().alpha(), 1);
+    tapAt(shoe.x, shoe.y);
+    wait(600);
+    EXPECT_EQ(slider().currentCategory(), "shoe");
+}
+
+TEST_F(Slider, HiddenAndShownWholeKeepingItsState) {
+    chooseCategory("pet");
+    slider().makeSliderInvizible();
+    EXPECT_FALSE(slider().visible());
+    Point p = centre(categoryButton("shoe"));
+    tapAt(p.x, p.y);
+    wait(600);
+    EXPECT_EQ(slider().currentCategory(), "pet");
+    slider().makeSliderVizible();
+    EXPECT_TRUE(slider().visible());
+    EXPECT_EQ(entries().front()->name(), "clearCategory");
+}
