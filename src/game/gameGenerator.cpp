@@ -158,6 +158,7 @@ void gameGenerator::showItem() {
     const std::string nume = row.nume;
     const int number = row.unloacked + 1;
     auto item = Runtime::get().library().create(nume + std::to_string(number));
+    item->setName(nume + std::to_string(number));
     myAchivScreen_->addChild(item);
     double fit = fitSize(nume);
     double w = item->width(), h = item->height();

@@ -82,6 +82,8 @@ void matchingGame::cardTapped(size_t index) {
             if (c.tapId) c.clip->off(c.tapId);
             c.tapId = 0;
             c.locked = true;
+            // A card shrunk to nothing must not catch taps meant for what lies beneath.
+            c.clip->setMouseEnabled(false);
             TweenProps shrink;
             shrink.scaleX = 0;
             shrink.scaleY = 0;
