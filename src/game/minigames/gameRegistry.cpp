@@ -1,5 +1,7 @@
 #include "game/minigames/gameRegistry.h"
 
+#include "game/minigames/puzzleGame.h"
+#include "game/minigames/memoryGame.h"
 #include "game/minigames/numbersGame.h"
 #include "game/minigames/differenceGame.h"
 #include "game/minigames/lettersGame.h"
@@ -17,6 +19,8 @@ std::shared_ptr<miniGame> makeGame(miniGame::Callback done, miniGame::ZanaAction
 
 const std::vector<GameEntry>& entries() {
     static const std::vector<GameEntry> table = {
+        {"memory", 5, "memoryMp3", makeGame<memoryGame>},
+        {"puzzle", 8, "puzzleMp3", makeGame<puzzleGame>},
         {"numbers", 4, "numbersMp3", makeGame<numbersGame>},
         {"shapes", 2, "shapesMp3", makeGame<shapesGame>},
         {"matching", 3, "matchingMp3", makeGame<matchingGame>},
