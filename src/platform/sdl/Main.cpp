@@ -124,6 +124,19 @@ int runMain(int argc, char** argv) {
         return 1;
     }
 
+    if (!headless) {
+        // SDL falls back on drivers that show nothing; only a deliberate choice of one is a window.
+        std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        bool invisible = driver == "offscreen" || driver == "dummy" || driver == "evdev";
+        if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+            std::fprintf(stderr,
+                         "glimmerdell: no display available (only SDL's %s driver); run with --headless --script "
+                         "FILE, or under xvfb-run\n",
+                         driver.c_str());
+            return 1;
+        }
+    }
+
     Runtime rt;
     if (o.fps) rt.setFrameRate(*o.fps);
     // Headless runs repeat exactly; a window plays differently each time unless told.

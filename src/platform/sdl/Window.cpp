@@ -104,6 +104,12 @@ void Window::handle(const SDL_Event& e) {
     Stage& stage = rt_.stage();
     switch (e.type) {
         case SDL_QUIT: quit_ = true; break;
+        case SDL_RENDER_TARGETS_RESET: drawnGeneration_ = ~0ull; break;
+        case SDL_RENDER_DEVICE_RESET:
+            // Every texture is gone with the device: start the cache afresh.
+            renderer_ = std::make_unique<Renderer>(ren_);
+            drawnGeneration_ = ~0ull;
+            break;
         case SDL_APP_WILLENTERBACKGROUND:
             if (stage.active()) stage.deactivate();
             break;

@@ -1,0 +1,133 @@
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The built program, run as a user would; CTest says where the build is.
+class Binary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* build = std::getenv("GLIMMER_BUILD_DIR");
+#ifdef GLIMMER_TEST_BUILD_DIR
+        if (!build) build = GLIMMER_TEST_BUILD_DIR;
+#endif
+        if (!build) GTEST_SKIP() << "GLIMMER_BUILD_DIR is not set (run through ctest)";
+        exe = (fs::path(build) / "glimmerdell").string();
+        if (!fs::exists(exe)) GTEST_SKIP() << exe << " is not built";
+        dir = fs::temp_directory_path() / ("glimmer-bin-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "config");
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    std::string script(const std::string& text) {
+        fs::path f = dir / "steps.script";
+        std::ofstream(f) << text;
+        return f.string();
+    }
+
+    // Exit code; stdout and stderr together in `output`.
+    int run(const std::string& args, const std::string& env = "") {
+        std::string cmd = "cd '" + dir.string() + "' && env " + env + " XDG_CONFIG_HOME='" +
+                          (dir / "config").string() + "' SDL_AUDIODRIVER=dummy '" + exe + "' " + args + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return -1;
+        output.clear();
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+        int status = pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string exe, output;
+    fs::path dir;
+};
+
+TEST_F(Binary, HelpNeedsNoDisplay) {
+    EXPECT_EQ(run("--help", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"), 0);
+    EXPECT_NE(output.find("usage: glimmerdell [options]"), std::string::npos) << output;
+}
+
+TEST_F(Binary, AWindowWithoutADisplaySaysHowToRunHeadless) {
+    EXPECT_EQ(run("--demo", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"), 1);
+    EXPECT_NE(output.find("glimmerdell: no display available"), std::string::npos) << output;
+    EXPECT_NE(output.find("--headless --script FILE"), std::string::npos) << output;
+}
+
+TEST_F(Binary, AHeadlessScriptPassesShootsAndTraces) {
+    std::string s = script(
+        "frames 1\n"
+        "tap demo.button\n"
+        "expect visible demo.counter\n"
+        "wait 100\n"
+        "shot shots/one.png\n"
+        "dump tree.txt\n");
+    EXPECT_EQ(run("--headless --demo --screen 800x600 --seed 7 --trace t.jsonl --script " + s), 0) << output;
+    SDL_Surface* png = IMG_Load((dir / "shots" / "one.png").string().c_str());
+    ASSERT_TRUE(png) << IMG_GetError();
+    EXPECT_EQ(png->w, 800);
+    EXPECT_EQ(png->h, 600);
+    SDL_FreeSurface(png);
+    std::ifstream tree(dir / "tree.txt");
+    std::stringstream t;
+    t << tree.rdbuf();
+    EXPECT_NE(t.str().find("\ndemo.button "), std::string::npos) << t.str();
+    std::ifstream trace(dir / "t.jsonl");
+    std::string line;
+    int steps = 0;
+    bool seeded = false;
+    while (std::getline(trace, line)) {
+        if (line.find("\"kind\":\"step\"") != std::string::npos) ++steps;
+        if (line.find("\"kind\":\"start\"") != std::string::npos && line.find("\"seed\":7") != std::string::npos)
+            seeded = true;
+    }
+    EXPECT_EQ(steps, 6);
+    EXPECT_TRUE(seeded);
+}
+
+TEST_F(Binary, ExitCodesTellPassFailAndMalformed) {
+    struct Case {
+        const char* steps;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"wait 10\nexpect exists demo.button\n", 0, ""},
+        {"wait 10\n# note\nexpect missing demo.button\n", 1, "steps.script:3: expect missing demo.button: on the display"},
+        {"wait 10\ntap demo.nope\n", 1, "steps.script:2: tap demo.nope: no object demo.nope"},
+        {"wait 10\nwiggle\n", 2, "steps.script:2: unknown step 'wiggle'"},
+    };
+    for (auto& c : cases) {
+        std::string s = script(c.steps);
+        EXPECT_EQ(run("--headless --demo --script " + s), c.code) << c.steps << output;
+        EXPECT_NE(output.find(c.says), std::string::npos) << output;
+    }
+    EXPECT_EQ(run("--headless --script " + (dir / "absent.script").string()), 2);
+    EXPECT_NE(output.find("cannot read the script"), std::string::npos) << output;
+}
+
+TEST_F(Binary, TheGalleryRendersAPackToSheets) {
+    fs::create_directories(dir / "pack");
+    std::ofstream(dir / "pack" / "manifest.json")
+        << R"({"symbols":{"dot":{"children":[{"rect":{"w":50,"h":50,"fill":"#FF00FF"}}]},)"
+        << R"("two":{"frames":[{"children":[]},{"label":"b","children":[]}]}}})";
+    EXPECT_EQ(run("--assets pack --gallery gallery"), 0) << output;
+    EXPECT_NE(output.find("3 frames of 2 symbols on 1 sheets"), std::string::npos) << output;
+    EXPECT_TRUE(fs::exists(dir / "gallery" / "sheet-001.png"));
+    EXPECT_TRUE(fs::exists(dir / "gallery" / "index.html"));
+}
+
+}  // namespace
