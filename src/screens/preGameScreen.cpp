@@ -7,6 +7,8 @@
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "screens/BasicButon.h"
+#include "screens/decorationScreen.h"
+#include "screens/decorationSlider.h"
 #include "screens/introScreen.h"
 #include "screens/saveJpg.h"
 
@@ -43,6 +45,10 @@ void preGameScreen::added() {
     started_ = true;
     art_ = Runtime::get().library().create("preGameScreenArt");
     addChild(art_);
+    if (!myDecorationScreen) {
+        myDecorationScreen = glimmer::make<decorationScreen>();
+        addChildAt(myDecorationScreen, 0);
+    }
     if (auto* t = art_->child("myTutorialScreen")) t->setVisible(false);
     if (auto* t = art_->child("tutorialPannel")) t->setVisible(false);
 
@@ -126,6 +132,10 @@ void preGameScreen::setControlsVisible(bool v) {
     if (!art_) return;
     for (auto* c : kControls)
         if (auto* o = art_->child(c)) o->setVisible(v);
+    if (myDecorationScreen && myDecorationScreen->mySlider) {
+        if (v) myDecorationScreen->mySlider->makeSliderVizible();
+        else myDecorationScreen->mySlider->makeSliderInvizible();
+    }
 }
 
 void preGameScreen::makeElementsInvisible() { setControlsVisible(false); }
@@ -135,7 +145,9 @@ void preGameScreen::addAchievements() {
     Tracking::screenView("/decoration");
 }
 
-void preGameScreen::updateSlider() {}
+void preGameScreen::updateSlider() {
+    if (myDecorationScreen && myDecorationScreen->mySlider) myDecorationScreen->mySlider->updateSlider();
+}
 
 std::vector<DisplayObject*> preGameScreen::savingNotices() const {
     std::vector<DisplayObject*> out;

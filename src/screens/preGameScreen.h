@@ -9,6 +9,8 @@
 
 #include "platform/core/Display.h"
 
+class decorationScreen;
+
 class preGameScreen : public glimmer::Clip {
 public:
     // Sent (bubbling or not) from inside the screen when a locked item is touched.
@@ -29,6 +31,8 @@ public:
     void makeElementsInvisible();
 
     glimmer::Clip* art() const { return art_.get(); }
+    // The dress-up scene beneath the controls, made when the screen first shows.
+    std::shared_ptr<decorationScreen> myDecorationScreen;
     // Saving notices still on the screen, oldest first.
     std::vector<glimmer::DisplayObject*> savingNotices() const;
 
