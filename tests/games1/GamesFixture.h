@@ -22,6 +22,29 @@ struct ZanaCall {
     int64_t at;
 };
 
+// A stage point on the drawn pixels of `o`, the one nearest its bounds' centre.
+inline std::optional<Point> drawnPoint(const DisplayObject& o) {
+    Rect b = o.bounds();
+    Point c{b.x + b.w / 2, b.y + b.h / 2};
+    std::optional<Point> best;
+    double bestD = 1e18;
+    for (double y = b.y + 1; y < b.y + b.h; y += 3)
+        for (double x = b.x + 1; x < b.x + b.w; x += 3)
+            if (o.hitTestPoint(x, y, true)) {
+                double d = (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y);
+                if (d < bestD) bestD = d, best = Point{x, y};
+            }
+    return best;
+}
+// A stage point inside the bounds of `o` that is not on its drawn pixels.
+inline std::optional<Point> undrawnPoint(const DisplayObject& o) {
+    Rect b = o.bounds();
+    for (double y = b.y + 2; y < b.y + b.h - 2; y += 3)
+        for (double x = b.x + 2; x < b.x + b.w - 2; x += 3)
+            if (o.hitTestPoint(x, y, false) && !o.hitTestPoint(x, y, true)) return Point{x, y};
+    return std::nullopt;
+}
+
 class GameTest : public testing_app::AppTest {
 protected:
     template <class G>
@@ -64,28 +87,8 @@ protected:
         return out;
     }
 
-    // A stage point on the drawn pixels of `o`, the one nearest its bounds' centre.
-    static std::optional<Point> drawnPoint(const DisplayObject& o) {
-        Rect b = o.bounds();
-        Point c{b.x + b.w / 2, b.y + b.h / 2};
-        std::optional<Point> best;
-        double bestD = 1e18;
-        for (double y = b.y + 1; y < b.y + b.h; y += 3)
-            for (double x = b.x + 1; x < b.x + b.w; x += 3)
-                if (o.hitTestPoint(x, y, true)) {
-                    double d = (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y);
-                    if (d < bestD) bestD = d, best = Point{x, y};
-                }
-        return best;
-    }
-    // A stage point inside the bounds of `o` that is not on its drawn pixels.
-    static std::optional<Point> undrawnPoint(const DisplayObject& o) {
-        Rect b = o.bounds();
-        for (double y = b.y + 2; y < b.y + b.h - 2; y += 3)
-            for (double x = b.x + 2; x < b.x + b.w - 2; x += 3)
-                if (o.hitTestPoint(x, y, false) && !o.hitTestPoint(x, y, true)) return Point{x, y};
-        return std::nullopt;
-    }
+    static std::optional<Point> drawnPoint(const DisplayObject& o) { return games1::drawnPoint(o); }
+    static std::optional<Point> undrawnPoint(const DisplayObject& o) { return games1::undrawnPoint(o); }
 
     void down(Point p) {
         runtime->stage().pointerDown(0, p.x, p.y);
