@@ -327,11 +327,16 @@ TEST_F(PreGame, PictureHoldsTheSceneAtOnePixelPerUnitFromTheStageOrigin) {
     tutorialSeen();
     toPreGame();
     preGameScreen* s = screen();
-    // Stands in for the dress-up scene, beneath the controls.
+    // A mark over the dress-up scene, beneath the controls.
     auto marker = make<Shape>();
+    const uint32_t red = 0xD02040FFu;
     marker->beginFill(Color::rgb(0xD02040)).drawRect(0, 0, 50, 30).endFill();
     marker->setPosition(100, 200);
-    s->addChildAt(marker, 0);
+    s->addChildAt(marker, s->getChildIndex(s->art()));
+    // The same screen with the hint panel hidden, to tell the panel's pixels.
+    s->makeElementsInvisible();
+    auto withoutHint = capture(*s, 1280, 820);
+    s->addAchievements();
     dispatchLockedClick();  // the hint panel is part of the scene's picture
     ASSERT_TRUE(tap("saveBtn"));
     auto files = pictures();
@@ -340,12 +345,13 @@ TEST_F(PreGame, PictureHoldsTheSceneAtOnePixelPerUnitFromTheStageOrigin) {
     ASSERT_NE(png, nullptr);
     EXPECT_EQ(png->w, 1280);
     EXPECT_EQ(png->h, 820);
-    EXPECT_EQ(pixel(png.get(), 125, 215), 0xD02040FFu);
-    EXPECT_EQ(pixel(png.get(), 149, 229), 0xD02040FFu);
-    EXPECT_EQ(pixel(png.get(), 95, 215), 0xFFFFFFFFu);
-    EXPECT_EQ(pixel(png.get(), 125, 235), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(png.get(), 100, 200), red);
+    EXPECT_EQ(pixel(png.get(), 149, 229), red);
+    for (auto [x, y] : {std::pair{98, 215}, {151, 215}, {125, 198}, {125, 231}})
+        EXPECT_NE(pixel(png.get(), x, y), red) << x << "," << y;
     Rect hint = art("tutorialPannel")->bounds(s);
-    EXPECT_NE(pixel(png.get(), int(hint.x + hint.w / 2), int(hint.y + hint.h / 2)), 0xFFFFFFFFu);
+    int hx = int(hint.x + hint.w / 2), hy = int(hint.y + hint.h / 2);
+    EXPECT_NE(pixel(png.get(), hx, hy), pixel(withoutHint.get(), hx, hy));
 }
 
 TEST_F(PreGame, EachNoticeStaysThreeSecondsFromItsOwnSave) {
