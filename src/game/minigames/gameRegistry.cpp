@@ -3,6 +3,7 @@
 #include "game/minigames/puzzleGame.h"
 #include "game/minigames/memoryGame.h"
 #include "game/minigames/numbersGame.h"
+#include "game/minigames/boxGame.h"
 #include "game/minigames/differenceGame.h"
 #include "game/minigames/lettersGame.h"
 #include "game/minigames/logicGame.h"
@@ -27,6 +28,7 @@ const std::vector<GameEntry>& entries() {
         {"difference", 1, "differenceMp3", makeGame<differenceGame>},
         {"letters", 7, "", makeGame<lettersGame>},  // prompt: "letters" + letter + "Mp3"
         {"logic", 6, "logicMp3", makeGame<logicGame>},
+        {"box", 9, "attentionGame", makeGame<boxGame>},
     };
     return table;
 }

@@ -1,0 +1,261 @@
+#include "game/minigames/boxGame.h"
+
+#include <algorithm>
+
+#include "app/FxSound.h"
+#include "app/gameConfig.h"
+#include "game/StarOn.h"
+#include "platform/core/Library.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Stage.h"
+#include "platform/core/Tween.h"
+
+using namespace glimmer;
+
+namespace {
+constexpr int boxTextsFrame = 9;
+}  // namespace
+
+boxGame::boxGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), boxTextsFrame) {}
+
+boxGame::~boxGame() = default;
+
+Clip* boxGame::box(int number) const {
+    return number >= 1 && number <= int(boxes_.size()) ? boxes_[number - 1].clip.get() : nullptr;
+}
+
+int boxGame::boxSymbol(int number) const {
+    return number >= 1 && number <= int(boxes_.size()) ? boxes_[number - 1].symbolName : 0;
+}
+
+void boxGame::startGame() {
+    FxSound::PlaySound("attentionGame", 1);
+    addBoxes();
+    generateRandomShapes();
+    updateStive();
+    zana("prezent");
+    zana("talk", 1500);
+}
+
+void boxGame::addBoxes() {
+    auto& lib = Runtime::get().library();
+    for (int i = 0; i < 3; ++i) {
+        auto clip = lib.create("boxObject");
+        clip->setName("boxObject" + std::to_string(i + 1));
+        // Shut until a piece hovers over it.
+        clip->gotoAndStop("close");
+        clip->setPosition(gameConfig::boxPositionX[i], gameConfig::boxPositionY);
+        gameScreen()->addChild(clip);
+        boxes_.push_back({clip, i + 1, 0});
+    }
+}
+
+// Shapes 1 to 29: the whole part of 1 + 29 r never reaches 30.
+void boxGame::generateRandomShapes() {
+    auto& lib = Runtime::get().library();
+    while (myShapesArray_.size() < 3) {
+        int n = 1 + int((gameConfig::shapesLevels - 1) * random());
+        if (std::find(myShapesArray_.begin(), myShapesArray_.end(), n) == myShapesArray_.end())
+            myShapesArray_.push_back(n);
+    }
+    std::vector<Piece> pieces;
+    for (int i = 0; i < 3; ++i) {
+        const int n = myShapesArray_[i];
+        const std::string name = "shapesElem" + std::to_string(n);
+        Box& b = boxes_[i];
+        auto label = lib.create(name);
+        label->setName(name);
+        if (auto* bg = label->child("elemBg")) bg->setVisible(false);
+        label->setScale(gameConfig::boxLabelScale);
+        label->setPosition(b.clip->x(), b.clip->y());
+        label->setMouseEnabled(false);
+        label->setMouseChildren(false);
+        gameScreen()->addChildAt(label, gameScreen()->getChildIndex(b.clip.get()) + 1);
+        b.symbolName = n;
+        for (int k = 0; k < gameConfig::randomElementsNr; ++k) {
+            auto clip = lib.create(name);
+            clip->setName(name);
+            if (auto* bg = clip->child("elemBg")) bg->setVisible(false);
+            clip->setScale(gameConfig::boxPieceScale);
+            pieces.push_back({clip, n});
+            ++totalElements_;
+        }
+    }
+    // Shuffled: each piece draws a free place in the queue.
+    const int total = int(pieces.size());
+    std::vector<int> order(total, -1);
+    for (int k = 0; k < total; ++k) {
+        int slot = randomInt(0, total - 1);
+        while (order[slot] != -1) slot = randomInt(0, total - 1);
+        order[slot] = k;
+    }
+    // Reserved up front: the press listeners keep plain pointers into this list.
+    myElementsArray_.reserve(total);
+    for (int k : order) myElementsArray_.push_back(pieces[k]);
+    for (auto& p : myElementsArray_) {
+        Piece* raw = &p;
+        p.clip->onOwned(ev::TouchDown, weak(), [this, raw](Event& e) { onMouseDownDo(*raw, e); });
+    }
+}
+
+void boxGame::updateStive() {
+    for (int i = 0; i < 5 && i < int(myElementsArray_.size()); ++i) animElemIn(myElementsArray_[i], i);
+    currentPosition_ = 4;
+}
+
+void boxGame::animElemIn(Piece& p, int slot) {
+    p.position = slot;
+    p.ix = gameConfig::pozXBox[slot];
+    p.iy = gameConfig::pozYBox;
+    p.clip->setPosition(p.ix, p.iy);
+    p.clip->setScale(0);
+    gameScreen()->addChild(p.clip);
+    TweenProps grow;
+    grow.scaleX = gameConfig::boxPieceScale;
+    grow.scaleY = gameConfig::boxPieceScale;
+    grow.easing = ease::cubicOut;
+    Runtime::get().tweens().to(p.clip, gameConfig::boxPieceGrowSeconds, grow);
+}
+
+void boxGame::onMouseDownDo(Piece& p, Event& e) {
+    if (ended() || !p.armed || myObject_) return;
+    Stage* stage = this->stage();
+    if (!stage) return;
+    myObject_ = &p;
+    finger_ = e.pointerId;
+    fingerX_ = e.stageX, fingerY_ = e.stageY;
+    Clip* screen = gameScreen();
+    screen->setChildIndex(p.clip.get(), screen->numChildren() - 1);
+    Point local = screen->globalToLocal({fingerX_, fingerY_});
+    diffX_ = p.clip->x() - local.x;
+    diffY_ = p.clip->y() - local.y;
+
+    moveId_ = stage->on(ev::PointerMove, [this](Event& m) {
+        if (m.pointerId == finger_) fingerX_ = m.stageX, fingerY_ = m.stageY;
+    }, true, 0, weak());
+    // A release anywhere on the game counts.
+    upId_ = onOwned(ev::TouchUp, weak(), [this](Event& u) {
+        if (u.pointerId == finger_) onMouseUpDo();
+    });
+    frameId_ = onOwned(ev::EnterFrame, weak(), [this](Event&) { fallowMouse(); });
+}
+
+// The piece's own position, not the finger, decides which box it is over.
+bool boxGame::over(const Box& b, const Piece& p) const {
+    Point at = p.clip->parent() ? p.clip->parent()->localToGlobal({p.clip->x(), p.clip->y()})
+                                : Point{p.clip->x(), p.clip->y()};
+    return b.clip->hitTestPoint(at.x, at.y, true);
+}
+
+void boxGame::fallowMouse() {
+    if (!myObject_) return;
+    Piece& p = *myObject_;
+    Point local = gameScreen()->globalToLocal({fingerX_, fingerY_});
+    p.clip->setPosition(local.x + diffX_, local.y + diffY_);
+    const double x = p.clip->x(), y = p.clip->y();
+    if (x <= gameConfig::dragLimitX[0] || x >= gameConfig::dragLimitX[1] || y <= gameConfig::dragLimitY[0] ||
+        y >= gameConfig::dragLimitY[1]) {
+        // Home first, so the drop finds it over no box and only ends the drag.
+        p.clip->setPosition(p.ix, p.iy);
+        onMouseUpDo();
+        return;
+    }
+    for (auto& b : boxes_) b.clip->gotoAndStop(over(b, p) ? "open" : "close");
+}
+
+void boxGame::onMouseUpDo() {
+    if (!myObject_) return;
+    Piece* p = myObject_;
+    stopFollowing();
+    for (auto& b : boxes_) b.clip->gotoAndStop("close");
+    bool boxed = false;
+    for (auto& b : boxes_) {
+        if (!over(b, *p)) continue;
+        if (b.symbolName != p->symbolName) {
+            wrongSound();
+            continue;
+        }
+        goodSound();
+        addAnimation(b);
+        p->armed = false;
+        p->clip->offType(ev::TouchDown);
+        const int slot = p->position;
+        p->clip->removeFromParent();
+        --totalElements_;
+        addNewElement(slot);
+        boxed = true;
+        break;
+    }
+    if (!boxed) p->clip->setPosition(p->ix, p->iy);
+    if (boxed && totalElements_ == 0 && !finishing_) {
+        finishing_ = true;
+        myTimer_ = after(waitTimeFinish, [self = weak(), this] {
+            if (!self.lock()) return;
+            myTimer_ = 0;
+            finishLevel();
+        });
+    }
+}
+
+void boxGame::stopFollowing() {
+    if (frameId_) off(frameId_);
+    if (upId_) off(upId_);
+    if (Stage* stage = this->stage())
+        if (moveId_) stage->off(moveId_);
+    frameId_ = moveId_ = upId_ = 0;
+    myObject_ = nullptr;
+    finger_ = -1;
+}
+
+void boxGame::goodSound() {
+    zana("happy");
+    zana("talk", 1000);
+    playPraise();
+}
+
+// Every wrong drop reacts: there is no lockout in this game.
+void boxGame::wrongSound() {
+    zana("wrong");
+    zana("talk", 1000);
+    playWrong();
+}
+
+void boxGame::addAnimation(const Box& b) {
+    if (!particleBubble_) {
+        particleBubble_ = make<StarOn>();
+        addChild(particleBubble_);
+    }
+    particleBubble_->StartEmit(int(b.clip->x()), int(b.clip->y()));
+    particleBubble_->StopEmit();
+}
+
+// After the tenth right drop the queue is spent and freed slots stay empty.
+void boxGame::addNewElement(int slot) {
+    ++currentPosition_;
+    if (currentPosition_ < maxElements && currentPosition_ < int(myElementsArray_.size()))
+        animElemIn(myElementsArray_[currentPosition_], slot);
+}
+
+// The close stops no sound and no tween.
+void boxGame::closeClicked() {
+    if (myTimer_) cancelTimer(myTimer_);
+    myTimer_ = 0;
+    closeLevel();
+}
+
+void boxGame::removeGameChildren() {
+    stopFollowing();
+    for (auto& p : myElementsArray_) {
+        p.armed = false;
+        p.clip->offAll();
+    }
+    myElementsArray_.clear();
+    if (particleBubble_) {
+        particleBubble_->megaStopEmit();
+        particleBubble_.reset();
+    }
+    if (auto* screen = gameScreen()) screen->removeChildren();
+    boxes_.clear();
+    miniGame::removeGameChildren();
+}
