@@ -119,6 +119,18 @@ TEST_F(Binary, ExitCodesTellPassFailAndMalformed) {
     EXPECT_NE(output.find("cannot read the script"), std::string::npos) << output;
 }
 
+TEST_F(Binary, AScriptAlsoDrivesTheWindow) {
+    // SDL's dummy video driver, chosen on purpose, is a window that shows nothing.
+    std::string s = script("frames 2\ntap demo.button\nwait 30\nexpect visible demo.counter\nback\n");
+    EXPECT_EQ(run("--demo --screen 640x410 --trace t.jsonl --script " + s, "SDL_VIDEODRIVER=dummy"), 0) << output;
+    std::ifstream trace(dir / "t.jsonl");
+    std::string line, all;
+    while (std::getline(trace, line)) all += line + "\n";
+    EXPECT_NE(all.find("\"mode\":\"window\""), std::string::npos) << all;
+    EXPECT_NE(all.find("\"event\":\"firstFrame\""), std::string::npos) << all;
+    EXPECT_NE(all.find("\"text\":\"back\""), std::string::npos) << all;
+}
+
 TEST_F(Binary, TheGalleryRendersAPackToSheets) {
     fs::create_directories(dir / "pack");
     std::ofstream(dir / "pack" / "manifest.json")
