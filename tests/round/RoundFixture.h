@@ -116,8 +116,19 @@ protected:
     }
     int hands() { return round()->myZana()->maini()->currentFrame(); }
 
+    // No timer, tween or frame listener is left to an object that has left the display.
+    void expectNothingOffStage() {
+        for (auto& o : runtime->scheduler().liveOwners()) {
+            auto* d = static_cast<const DisplayObject*>(o.display);
+            EXPECT_TRUE(!d || d->onStage()) << "timer of " << d->name();
+        }
+        for (auto& t : runtime->tweens().targets()) EXPECT_TRUE(t->onStage()) << "tween of " << t->name();
+        for (auto* f : runtime->frameListenerObjects()) EXPECT_TRUE(f->onStage()) << "frame listener of " << f->name();
+    }
+
     // Nothing new is heard or reported for ten seconds.
     void expectSilence() {
+        expectNothingOffStage();
         size_t sounds = soundsPlayed().size(), hits = analytics->hits().size();
         wait(10000);
         EXPECT_EQ(soundsPlayed().size(), sounds);

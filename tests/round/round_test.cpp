@@ -1,4 +1,5 @@
 #include "RoundFixture.h"
+#include "game/minigames/gameRegistry.h"
 
 using namespace testing_round;
 
@@ -287,6 +288,35 @@ TEST_F(Round, FairyFollowsTheGamesActionsAndIgnoresOthers) {
     EXPECT_TRUE(fairy->gura()->isPlaying());
     wait(150);
     EXPECT_EQ(fairy->gura()->currentFrame(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Round, BackDuringEachKindOfGameLeavesNothingActing) {
+    for (int k = 0; k < 10; ++k) {
+        const std::string name = gameGenerator::gamesArray[k];
+        SCOPED_TRACE(name);
+        if (!gameRegistry::find(name)) continue;  // not in this build yet
+        restart(100 + k);
+        startRound({gameGenerator::gamesArray.begin(), gameGenerator::gamesArray.end()});
+        // Every game in table order: the k-th is reached through the level-finished path.
+        for (int i = 0; i < k; ++i) round()->levelFinished();
+        runtime->advanceFrames(1);
+        ASSERT_EQ(round()->currentGameName(), name);
+        std::weak_ptr<DisplayObject> game = round()->currentGame()->weak();
+        // A child's taps here and there, then BACK while the game is busy.
+        for (auto [x, y] : {std::pair{162.0, 303.0}, {394.0, 529.0}, {625.0, 303.0}, {857.0, 529.0}, {640.0, 650.0}})
+            tapAt(x, y);
+        wait(250);
+        back();
+        EXPECT_EQ(Repository::GAME_STATE, "pregame");
+        EXPECT_TRUE(game.expired());
+        expectSilence();
+        EXPECT_EQ(gameViews(), k + 1);
+        EXPECT_EQ(soundOps("play", "aplauzeMp3"), 0);
+    }
 }
 
 }  // namespace
