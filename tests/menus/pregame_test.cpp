@@ -11,6 +11,8 @@
 #include "more_games/CrossPromotion.h"
 #include "platform/core/Render.h"
 #include "screens/BasicButon.h"
+#include "screens/decorationScreen.h"
+#include "screens/decorationSlider.h"
 
 using namespace testing_app;
 namespace fs = std::filesystem;
@@ -44,6 +46,10 @@ protected:
     bool controlShown(const char* name) {
         DisplayObject* o = art(name);
         return o && shownOnScreen(o);
+    }
+    DisplayObject* slider() {
+        auto* p = screen();
+        return p && p->myDecorationScreen ? p->myDecorationScreen->mySlider.get() : nullptr;
     }
     std::vector<DisplayObject*> notices() {
         std::vector<DisplayObject*> out;
@@ -112,13 +118,17 @@ TEST_F(PreGame, RoundEndShowsTheControlsAgainAndRecordsTheScene) {
     toPreGame();
     const std::string scene = Tracking::PREFIX + "/decoration";
     EXPECT_EQ(count(screenViews(), scene), 1u);
+    ASSERT_NE(slider(), nullptr);
+    EXPECT_TRUE(shownOnScreen(slider()));
     ASSERT_TRUE(tap("playBtn"));
     EXPECT_EQ(Repository::GAME_STATE, "ingame");
     for (auto* c : kControls) EXPECT_FALSE(controlShown(c)) << c;
+    EXPECT_FALSE(shownOnScreen(slider()));
     back();  // ends the round early
     EXPECT_EQ(controller()->round(), nullptr);
     EXPECT_EQ(Repository::GAME_STATE, "pregame");
     for (auto* c : kControls) EXPECT_TRUE(controlShown(c)) << c;
+    EXPECT_TRUE(shownOnScreen(slider()));
     EXPECT_EQ(count(screenViews(), scene), 2u);
     // And a new round can start.
     ASSERT_TRUE(tap("playBtn"));
@@ -296,6 +306,13 @@ TEST_F(PreGame, SavedPictureIsTheStageWithoutTheControlsOnAnyScreen) {
         Rect save = art("saveBtn")->bounds(s);
         int sx = int(save.x + save.w / 2), sy = int(save.y + save.h / 2);
         ASSERT_NE(pixel(expected.get(), sx, sy), pixel(withControls.get(), sx, sy));
+        // The category slider's fold button, gone from the picture as well.
+        auto* sliderArt = slider() ? static_cast<decorationSlider*>(slider())->art() : nullptr;
+        DisplayObject* fold = sliderArt ? sliderArt->find("sliderBtn") : nullptr;
+        ASSERT_NE(fold, nullptr);
+        Rect fb = fold->bounds(s);
+        int lx = int(fb.x + fb.w / 2), ly = int(fb.y + fb.h / 2);
+        ASSERT_NE(pixel(expected.get(), lx, ly), pixel(withControls.get(), lx, ly));
 
         const int64_t ms = AppServices::get().wallClockMs();
         ASSERT_TRUE(tap("saveBtn"));
@@ -313,10 +330,11 @@ TEST_F(PreGame, SavedPictureIsTheStageWithoutTheControlsOnAnyScreen) {
         ASSERT_NE(png, nullptr) << IMG_GetError();
         EXPECT_EQ(png->w, 1280);
         EXPECT_EQ(png->h, 820);
-        for (auto [x, y] : {std::pair{sx, sy}, {0, 0}, {1279, 819}, {640, 410}})
+        for (auto [x, y] : {std::pair{sx, sy}, {lx, ly}, {0, 0}, {1279, 819}, {640, 410}})
             EXPECT_EQ(pixel(png.get(), x, y), pixel(expected.get(), x, y)) << c.w << " at " << x << "," << y;
         EXPECT_EQ(pixel(png.get(), 0, 0) & 0xFF, 0xFFu);  // opaque
         for (auto* ctl : kControls) EXPECT_TRUE(controlShown(ctl)) << ctl;
+        EXPECT_TRUE(shownOnScreen(slider()));
         EXPECT_EQ(notices().size(), 1u);
     }
 }
