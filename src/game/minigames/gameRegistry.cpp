@@ -7,6 +7,7 @@
 #include "game/minigames/differenceGame.h"
 #include "game/minigames/lettersGame.h"
 #include "game/minigames/logicGame.h"
+#include "game/minigames/mathGame.h"
 #include "game/minigames/shapesGame.h"
 #include "game/minigames/matchingGame.h"
 
@@ -29,6 +30,7 @@ const std::vector<GameEntry>& entries() {
         {"letters", 7, "", makeGame<lettersGame>},  // prompt: "letters" + letter + "Mp3"
         {"logic", 6, "logicMp3", makeGame<logicGame>},
         {"box", 9, "attentionGame", makeGame<boxGame>},
+        {"math", 10, "mathGameMp3", makeGame<mathGame>},
     };
     return table;
 }

@@ -1,0 +1,234 @@
+#include "game/minigames/mathGame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/FxSound.h"
+#include "app/gameConfig.h"
+#include "game/StarOn.h"
+#include "platform/core/Library.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Stage.h"
+
+using namespace glimmer;
+
+namespace {
+constexpr int mathTextsFrame = 10;
+}  // namespace
+
+mathGame::mathGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), mathTextsFrame) {}
+
+mathGame::~mathGame() = default;
+
+int mathGame::randomMinMax(int min, int max) { return int(min + (max - min) * random()); }
+
+// The fairy is asked for nothing at the start: only a wrong answer makes her react.
+void mathGame::startGame() {
+    canPlayWrong_ = true;
+    FxSound::PlaySound("mathGameMp3", 1);
+    generateRandomShape();
+    createEquation();
+    createAnswers();
+    addElements();
+}
+
+// One deck for the whole run: within a filling no shape comes twice.
+void mathGame::generateRandomShape() {
+    auto& deck = gameConfig::mathArray;
+    if (deck.empty()) {
+        const int n = gameConfig::shapesLevels;
+        deck.assign(n, 0);
+        for (int shape = 1; shape <= n; ++shape) {
+            int slot = randomInt(0, n - 1);
+            while (deck[slot] != 0) slot = randomInt(0, n - 1);
+            deck[slot] = shape;
+        }
+    }
+    shapeNumber_ = deck.front();
+    deck.erase(deck.begin());
+}
+
+void mathGame::createEquation() {
+    resultNumber_ = randomMinMax(8, 15);
+    firstNumber_ = randomMinMax(1, resultNumber_ - 1);
+    secoundNumber_ = resultNumber_ - firstNumber_;
+}
+
+void mathGame::createAnswers() {
+    std::vector<int> list{resultNumber_};
+    while (list.size() < 4) {
+        int n = randomMinMax(5, 15);
+        if (std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
+    }
+    answerArray_.assign(4, 0);
+    for (int n : list) {
+        int slot = randomInt(0, 3);
+        while (answerArray_[slot] != 0) slot = randomInt(0, 3);
+        answerArray_[slot] = n;
+    }
+}
+
+ClipPtr mathGame::addShape(double x, double y, int number) {
+    auto& lib = Runtime::get().library();
+    std::string name = "shapesElem" + std::to_string(shapeNumber_);
+    auto clip = lib.create(name);
+    clip->setName(name);
+    clip->setPosition(x, y);
+    if (auto* bg = clip->child("elemBg")) bg->setVisible(false);
+    auto digits = lib.create("mathSymbol");
+    digits->setName("mathSymbol");
+    digits->gotoAndStop(number);
+    clip->addChild(digits);
+    gameScreen()->addChild(clip);
+    return clip;
+}
+
+void mathGame::addElements() {
+    auto& lib = Runtime::get().library();
+    number1Symbol_ = addShape(gameConfig::number1BoxX, gameConfig::number1BoxY, firstNumber_);
+    number2Symbol_ = addShape(gameConfig::number2BoxX, gameConfig::number2BoxY, secoundNumber_);
+
+    std::string shadow = "shapesShadow" + std::to_string(shapeNumber_);
+    resultSymbol_ = lib.create(shadow);
+    resultSymbol_->setName(shadow);
+    resultSymbol_->setPosition(gameConfig::resultBoxX, gameConfig::resultBoxY);
+    gameScreen()->addChild(resultSymbol_);
+
+    // Reserved up front: the press listeners keep plain pointers into this list.
+    answers_.reserve(4);
+    for (int k = 0; k < 4; ++k) {
+        auto clip = addShape(gameConfig::answerPozX[k], gameConfig::answerPozY, answerArray_[k]);
+        answers_.push_back({clip, answerArray_[k], clip->x(), clip->y(), true});
+    }
+    for (auto& a : answers_) {
+        Answer* raw = &a;
+        a.clip->onOwned(ev::TouchDown, weak(), [this, raw](Event& e) { onMouseDownDo(*raw, e); });
+    }
+
+    myPlusSymbol_ = lib.create("plusSymbol");
+    myPlusSymbol_->setPosition(gameConfig::plusX, gameConfig::plusY);
+    gameScreen()->addChild(myPlusSymbol_);
+    myEqualSymbol_ = lib.create("equalSymbol");
+    myEqualSymbol_->setPosition(gameConfig::equalX, gameConfig::equalY);
+    gameScreen()->addChild(myEqualSymbol_);
+}
+
+void mathGame::onMouseDownDo(Answer& a, Event& e) {
+    if (ended() || !a.armed || held_) return;
+    Stage* stage = this->stage();
+    if (!stage) return;
+    held_ = &a;
+    finger_ = e.pointerId;
+    fingerX_ = e.stageX, fingerY_ = e.stageY;
+    Clip* screen = gameScreen();
+    screen->setChildIndex(a.clip.get(), screen->numChildren() - 1);
+    Point local = screen->globalToLocal({fingerX_, fingerY_});
+    diffX_ = a.clip->x() - local.x;
+    diffY_ = a.clip->y() - local.y;
+
+    moveId_ = stage->on(ev::PointerMove, [this](Event& m) {
+        if (m.pointerId == finger_) fingerX_ = m.stageX, fingerY_ = m.stageY;
+    }, true, 0, weak());
+    upId_ = stage->on(ev::TouchUp, [this](Event& u) {
+        if (u.pointerId == finger_) onMouseUpDo();
+    }, true, 0, weak());
+    frameId_ = onOwned(ev::EnterFrame, weak(), [this](Event&) { fallowMouse(); });
+}
+
+void mathGame::fallowMouse() {
+    if (!held_) return;
+    Answer& a = *held_;
+    Point local = gameScreen()->globalToLocal({fingerX_, fingerY_});
+    a.clip->setPosition(local.x + diffX_, local.y + diffY_);
+    if (a.clip->y() > gameConfig::Y_LIMIT) {
+        a.clip->setPosition(a.ix, a.iy);
+        stopFollowing();
+        return;
+    }
+    // Strictly inside: a position exactly `range` away on either axis is outside.
+    const bool caught = std::abs(a.clip->x() - gameConfig::resultBoxX) < range &&
+                        std::abs(a.clip->y() - gameConfig::resultBoxY) < range;
+    if (!caught) return;
+    if (a.answer == resultNumber_) {
+        a.clip->setPosition(gameConfig::resultBoxX, gameConfig::resultBoxY);
+        stopFollowing();
+        goodAnswer();
+        removeEventsAnswers();
+    } else {
+        wrongAnswer();
+        a.clip->setPosition(a.ix, a.iy);
+        stopFollowing();
+    }
+}
+
+void mathGame::onMouseUpDo() {
+    if (!held_) return;
+    held_->clip->setPosition(held_->ix, held_->iy);
+    stopFollowing();
+}
+
+void mathGame::stopFollowing() {
+    if (frameId_) off(frameId_);
+    if (Stage* stage = this->stage()) {
+        if (moveId_) stage->off(moveId_);
+        if (upId_) stage->off(upId_);
+    }
+    frameId_ = moveId_ = upId_ = 0;
+    held_ = nullptr;
+    finger_ = -1;
+}
+
+// No praise and no fairy here: the spoken sum is the reward.
+void mathGame::goodAnswer() {
+    FxSound::PlaySound("_" + std::to_string(resultNumber_), 1);
+    if (!particleBubble_) {
+        particleBubble_ = make<StarOn>();
+        addChild(particleBubble_);
+    }
+    particleBubble_->StartEmit(int(gameConfig::resultBoxX), int(gameConfig::resultBoxY));
+    particleBubble_->StopEmit();
+    myTimer_ = after(gameConfig::finishGameTime, [self = weak(), this] {
+        if (!self.lock()) return;
+        myTimer_ = 0;
+        finishLevel();
+    });
+}
+
+void mathGame::wrongAnswer() {
+    if (ended() || !canPlayWrong_) return;
+    zana("wrong");
+    zana("talk", 1000);
+    FxSound::StopSound("mathGameMp3");
+    playWrong();
+    canPlayWrong_ = false;
+    myTimeWrong_ = after(gameConfig::mathLockoutMs, [self = weak(), this] {
+        if (self.lock()) canPlayWrong_ = true;
+    });
+}
+
+void mathGame::removeEventsAnswers() {
+    stopFollowing();
+    for (auto& a : answers_) {
+        a.armed = false;
+        a.clip->offType(ev::TouchDown);
+    }
+}
+
+// The close stops no sound.
+void mathGame::closeClicked() { closeLevel(); }
+
+// The game screen goes; the star effect stays and ends by its own stop sequence.
+void mathGame::removeGameChildren() {
+    if (myTimer_) cancelTimer(myTimer_);
+    if (myTimeWrong_) cancelTimer(myTimeWrong_);
+    myTimer_ = myTimeWrong_ = 0;
+    removeEventsAnswers();
+    if (auto* screen = gameScreen()) removeChild(screen);
+    answers_.clear();
+    number1Symbol_.reset();
+    number2Symbol_.reset();
+    resultSymbol_.reset();
+    myPlusSymbol_.reset();
+    myEqualSymbol_.reset();
+}
