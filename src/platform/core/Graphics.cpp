@@ -378,7 +378,18 @@ bool Shape::hitLocal(double lx, double ly) const {
 
 namespace {
 std::function<std::string(const std::string&)> g_fontResolver;
-std::map<std::pair<std::string, int>, TTF_Font*> g_fonts;
+
+// Open fonts by file and pixel size, closed when the process ends.
+struct FontCache {
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    ~FontCache() {
+        for (auto& [k, f] : fonts)
+            if (f) TTF_CloseFont(f);
+        if (TTF_WasInit()) TTF_Quit();
+    }
+};
+FontCache g_fontCache;
+auto& g_fonts = g_fontCache.fonts;
 
 TTF_Font* fontFor(const std::string& family, int px) {
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
