@@ -156,8 +156,18 @@ TEST_F(Numbers, TheNextDotHintsAfterThreeSecondsWithoutATap) {
     int end = anim1->currentFrame();
     EXPECT_EQ(end, anim1->totalFrames());
 
-    // A right tap before the hint cancels it; the next dot's hint counts from that tap.
+    // A right tap while the hint plays leaves it playing on the connected dot.
+    unmount();
+    g = mount<numbersGame>();
+    wait(3100);
+    ASSERT_TRUE(dot(1)->clip("anim")->isPlaying());
+    int reached = dot(1)->clip("anim")->currentFrame();
     tapDot(1);
+    EXPECT_EQ(dot(1)->currentFrame(), 2);
+    EXPECT_TRUE(dot(1)->clip("anim")->isPlaying());
+    EXPECT_GT(dot(1)->clip("anim")->currentFrame(), reached);
+
+    // A right tap before the hint cancels it; the next dot's hint counts from that tap.
     auto* anim2 = dot(2)->clip("anim");
     wait(1500);
     tapDot(2);

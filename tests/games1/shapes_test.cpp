@@ -204,11 +204,19 @@ TEST_F(Shapes, EveryNameSoundIsInTheLibrary) {
 TEST_F(Shapes, RemovedMidDragDoesNothingMore) {
     down(grip(0));
     moveTo({500, 400});
+    auto* pic = picture(0);
+    size_t stageListeners = runtime->stage().listenerCount();
+    // Off the display but still held: the drag ends and the finger moves nothing.
+    g->removeFromParent();
+    moveTo({520, 420});
+    double x = pic->x();
+    moveTo({800, 200});
+    up({800, 200});
+    EXPECT_EQ(pic->x(), x);
+    EXPECT_LT(runtime->stage().listenerCount(), stageListeners);
     std::weak_ptr<shapesGame> w = g;
     unmount();
     g.reset();
-    moveTo({520, 420});
-    up({520, 420});
     EXPECT_TRUE(w.expired());
     EXPECT_EQ(finished + closed, 0);
 }

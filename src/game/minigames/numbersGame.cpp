@@ -77,7 +77,13 @@ void numbersGame::pressed(int number) {
 void numbersGame::rightPress(int number) {
     if (animTimer_) cancelTimer(animTimer_);
     animTimer_ = 0;
-    dot(number)->gotoAndStop(2);
+    // The connected look has its own hint clip: a hint already playing carries on in it.
+    Clip* d = dot(number);
+    Clip* hint = d->clip("anim");
+    int hintFrame = hint ? hint->currentFrame() : 1;
+    bool hinting = hint && hint->isPlaying();
+    d->gotoAndStop(2);
+    if (Clip* now = d->clip("anim"); now && hinting) now->gotoAndPlay(hintFrame);
     FxSound::PlaySound("_" + std::to_string(number), 1);
     zana("happy");
     zana("talk", 1000);

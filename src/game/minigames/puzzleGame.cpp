@@ -70,6 +70,7 @@ void puzzleGame::pressed(Piece& p, Event& e) {
     Stage* stage = this->stage();
     if (!stage) return;
     dragged_ = &p;
+    dragStage_ = stage->weak();
     finger_ = e.pointerId;
     fingerX_ = e.stageX, fingerY_ = e.stageY;
     myPuzzleGame_->setChildIndex(p.obj.get(), myPuzzleGame_->numChildren() - 1);
@@ -92,6 +93,11 @@ void puzzleGame::pressed(Piece& p, Event& e) {
 
 void puzzleGame::follow() {
     if (!dragged_) return;
+    if (!onStage()) {
+        // Taken off the display mid-drag: the drag ends here.
+        stopFollowing();
+        return;
+    }
     Piece& p = *dragged_;
     Point local = myPuzzleGame_->globalToLocal({fingerX_, fingerY_});
     p.obj->setPosition(local.x + diffX_, local.y + diffY_);
@@ -108,10 +114,11 @@ void puzzleGame::follow() {
 
 void puzzleGame::stopFollowing() {
     if (frameId_) off(frameId_);
-    if (Stage* stage = this->stage()) {
+    if (auto stage = dragStage_.lock()) {
         if (moveId_) stage->off(moveId_);
         if (upId_) stage->off(upId_);
     }
+    dragStage_.reset();
     frameId_ = moveId_ = upId_ = 0;
     dragged_ = nullptr;
     finger_ = -1;

@@ -49,6 +49,7 @@ private:
     double fingerX_ = 0, fingerY_ = 0;
     double diffX_ = 0, diffY_ = 0;
     glimmer::ListenerId frameId_ = 0, moveId_ = 0, upId_ = 0;
+    std::weak_ptr<glimmer::DisplayObject> dragStage_;  // where the finger listeners are
 
     uint64_t myTimer_ = 0;
     std::vector<std::shared_ptr<StarOn>> bursts_;

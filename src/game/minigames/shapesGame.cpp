@@ -72,6 +72,7 @@ void shapesGame::pressed(Picture& p, Event& e) {
     Stage* stage = this->stage();
     if (!stage) return;
     dragged_ = &p;
+    dragStage_ = stage->weak();
     finger_ = e.pointerId;
     fingerX_ = e.stageX, fingerY_ = e.stageY;
     setChildIndex(p.clip.get(), numChildren() - 1);
@@ -94,6 +95,11 @@ void shapesGame::pressed(Picture& p, Event& e) {
 
 void shapesGame::follow() {
     if (!dragged_) return;
+    if (!onStage()) {
+        // Taken off the display mid-drag: the drag ends here.
+        stopFollowing();
+        return;
+    }
     Picture& p = *dragged_;
     Point local = globalToLocal({fingerX_, fingerY_});
     p.clip->setPosition(local.x + diffX_, local.y + diffY_);
@@ -114,10 +120,11 @@ void shapesGame::follow() {
 
 void shapesGame::stopFollowing() {
     if (frameId_) off(frameId_);
-    if (Stage* stage = this->stage()) {
+    if (auto stage = dragStage_.lock()) {
         if (moveId_) stage->off(moveId_);
         if (upId_) stage->off(upId_);
     }
+    dragStage_.reset();
     frameId_ = moveId_ = upId_ = 0;
     dragged_ = nullptr;
     finger_ = -1;
