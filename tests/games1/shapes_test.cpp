@@ -178,6 +178,24 @@ TEST_F(Shapes, FourthPlacementPraisesAt1500AndFinishesAt3000) {
     EXPECT_EQ(finished, 1);
 }
 
+TEST_F(Shapes, ASecondFingerNeitherTakesNorMovesTheDraggedPicture) {
+    down(grip(0));
+    moveTo({500, 420});
+    Point second = grip(1);
+    runtime->stage().pointerDown(1, second.x, second.y);
+    runtime->advanceFrames(1);
+    runtime->stage().pointerMove(1, 1000, 200);
+    runtime->advanceFrames(2);
+    EXPECT_EQ(picture(1)->x(), gameConfig::shapesPozX[1]) << "one picture at a time";
+    EXPECT_NE(picture(0)->x(), gameConfig::shapesPozX[0]);
+    double x0 = picture(0)->x();
+    runtime->stage().pointerUp(1, 1000, 200);
+    runtime->advanceFrames(1);
+    EXPECT_EQ(picture(0)->x(), x0) << "the other finger's release is not this drag's";
+    up({500, 420});
+    EXPECT_EQ(picture(0)->x(), gameConfig::shapesPozX[0]);
+}
+
 TEST_F(Shapes, CloseAfterTheLastPlacementCancelsPraiseAndFinish) {
     for (int k = 0; k < 4; ++k) place(k);
     wait(500);
