@@ -117,8 +117,8 @@ std::string usageText() {
 
   --help                      this text
   --headless                  no window and no audio device; runs the script, then exits
-  --script FILE               run the steps of FILE (in the window too); exit 1 when an
-                              expect fails, 2 when a line is malformed
+  --script FILE               run the steps of FILE, then exit (in a window too): 0 when all
+                              hold, 1 when a step fails, 2 when a line is malformed
   --screen WxH                device screen in pixels (headless default 1280x820; in a window,
                               a resizable window of that size instead of full screen)
   --seed N                    seed of the random source
