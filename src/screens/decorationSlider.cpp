@@ -201,8 +201,7 @@ void decorationSlider::listCategory() {
             });
             continue;
         }
-        // Locked: the item only scrolls; its lock answers taps.
-        listenEntry(*item, nullptr);
+        // Locked: the item only scrolls; its lock answers instead.
         ClipPtr lock = lib.create("lockMc");
         lock->setName("lockMc");
         lock->setPosition(item->x(), item->y());

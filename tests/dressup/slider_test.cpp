@@ -13,6 +13,8 @@ protected:
     }
     // Touch down at a point, move the finger by dy over one frame, let go there.
     void touchMoveRelease(double x, double y, double dy) {
+        // Whole units, so that a move of exactly 10 is exactly 10.
+        x = std::round(x), y = std::round(y);
         auto& st = runtime->stage();
         st.pointerDown(0, x, y);
         runtime->advanceFrames(1);
@@ -119,6 +121,25 @@ TEST_F(Slider, AfterTheFirstRoundHairListsThreeUnlockedItems) {
     EXPECT_EQ(shownItems()["hair"], std::set<std::string>{"hair3"});
 }
 
+TEST_F(Slider, TheStoredCountDecidesWhichItemsAreLocked) {
+    struct Case {
+        int unlocked;
+        size_t locks;
+    };
+    // None unlocked locks item 1 too; a count above the items unlocks them all.
+    const Case cases[] = {{0, 15}, {1, 14}, {14, 1}, {15, 0}, {99, 0}};
+    chooseCategory("tiara");
+    for (auto c : cases) {
+        DocumentClass::myCookieDecoration->saveData("tiara", c.unlocked);
+        slider().updateSlider();
+        EXPECT_EQ(locks().size(), c.locks) << c.unlocked;
+        auto list = entries();
+        ASSERT_EQ(list.size(), 15u);
+        for (int n = 1; n <= 15; ++n) EXPECT_EQ(lockedAt(list[n - 1]), n > c.unlocked) << c.unlocked << " item " << n;
+    }
+    EXPECT_EQ(Repository::UNLOACKED_CATEGORIES[10].maxItems, 15);
+}
+
 TEST_F(Slider, ListingSetsMaxItemsFromTheSymbolsFound) {
     struct Case {
         const char* category;
@@ -186,12 +207,13 @@ TEST_F(Slider, ReleasePastTheTopLimitReturnsInHalfASecondWithoutFlinging) {
 
 TEST_F(Slider, QuickSwipeFlingsOnByOneAndAHalfTimesTheLastInterval) {
     struct Case {
+        double before;      // moved before the finger rests over two sampling ticks
         double swipe;       // moved in the last sampling interval before release
-        double settled;     // where the list ends
         double afterFling;  // where the fling alone takes it
+        bool toBottom;      // overshot: comes back to the bottom limit, else stays
     };
-    // Settling at NAN: at the bottom limit, 624 less the list's height.
-    const Case cases[] = {{-60, 231 - 60 - 90, 231 - 60 - 90}, {-300, NAN, 231 - 300 - 450}};
+    // The category list starts at its top limit, 231.
+    const Case cases[] = {{-40, -60, 231 - 40 - 60 - 90, false}, {0, -300, 231 - 300 - 450, true}};
     for (auto c : cases) {
         SCOPED_TRACE(c.swipe);
         relaunch();
@@ -200,21 +222,26 @@ TEST_F(Slider, QuickSwipeFlingsOnByOneAndAHalfTimesTheLastInterval) {
         ASSERT_LT(bottom, -100);
         auto& st = runtime->stage();
         Point p = centre(categoryButton("castle"));
+        p = {std::round(p.x), std::round(p.y)};
         st.pointerDown(0, p.x, p.y);
-        // Resting past two sampling ticks, then the swipe within the third interval.
-        wait(300);
-        for (int i = 1; i <= 3; ++i) {
-            st.pointerMove(0, p.x, p.y + c.swipe * i / 3);
+        for (int i = 1; i <= 2; ++i) {
+            st.pointerMove(0, p.x, p.y + c.before * i / 2);
             runtime->advanceFrames(1);
         }
-        st.pointerUp(0, p.x, p.y + c.swipe);
+        // Resting past the ticks at 130 and 260 ms, then the swipe before the one at 390.
+        wait(267);
+        for (int i = 1; i <= 3; ++i) {
+            st.pointerMove(0, p.x, p.y + c.before + c.swipe * i / 3);
+            runtime->advanceFrames(1);
+        }
+        st.pointerUp(0, p.x, p.y + c.before + c.swipe);
         double released = categories().y();
-        EXPECT_DOUBLE_EQ(released, 231 + c.swipe);
+        EXPECT_DOUBLE_EQ(released, 231 + c.before + c.swipe);
         EXPECT_EQ(slider().currentCategory(), "dress");  // a swipe is no tap
         wait(300);
         EXPECT_NEAR(categories().y(), c.afterFling, 1e-6);
         wait(550);
-        EXPECT_NEAR(categories().y(), std::isnan(c.settled) ? bottom : c.settled, 1e-6);
+        EXPECT_NEAR(categories().y(), c.toBottom ? bottom : c.afterFling, 1e-6);
     }
 }
 
