@@ -39,7 +39,9 @@ bool Window::open(const Config& c, std::string* error) {
         if (error) *error = SDL_GetError();
         return false;
     }
-    if (!c.forceSoftware) ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_ACCELERATED);
+    // Synced to the display where it has a refresh: no tearing, and a frame never runs ahead.
+    if (!c.forceSoftware) ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!ren_ && !c.forceSoftware) ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_ACCELERATED);
     if (!ren_) {
         if (!c.forceSoftware) trace(std::string("window: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
         ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
