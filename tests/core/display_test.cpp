@@ -102,6 +102,10 @@ TEST(Display, HitTestAgainstDrawnShapeNotBounds) {
     EXPECT_FALSE(holder->hitTestPoint(200 - 90, 200 - 90, true));
     EXPECT_TRUE(holder->hitTestPoint(200 + 60, 200, true));
     EXPECT_FALSE(holder->hitTestPoint(200 + 110, 200, true));
+    // Shrunk to nothing, it is hit nowhere (a matched card that vanished).
+    holder->setScale(0);
+    EXPECT_FALSE(holder->hitTestPoint(200, 200, true));
+    EXPECT_EQ(rt.stage().hitTarget(200, 200), &rt.stage());
 }
 
 TEST(Display, CoordinatesBoundsAndSizeSetters) {
@@ -164,6 +168,27 @@ TEST(Capture, OpaquePictureInLocalUnits) {
     EXPECT_NEAR(int((mid >> 8) & 255), 128, 3);
     const uint8_t* p = static_cast<const uint8_t*>(pic->pixels);
     for (int i = 0; i < pic->w * pic->h; ++i) ASSERT_EQ(p[(i / pic->w) * pic->pitch + (i % pic->w) * 4 + 3], 255);
+}
+
+TEST(Library, LaterFramesAreMadeWhenFirstShown) {
+    Runtime rt;
+    auto lib = std::make_shared<Library>();
+    lib->loadManifest(nlohmann::json::parse(R"({"symbols":{
+        "dot":{"frames":[{"children":[{"name":"a","rect":{"w":4,"h":4}}]},{"children":[{"name":"b","rect":{"w":4,"h":4}}]}]},
+        "sheet":{"frames":[{"children":[]},{"children":[{"name":"d1","symbol":"dot"},{"name":"d2","symbol":"dot"}]}]}}})"),
+                      "");
+    size_t before = DisplayObject::liveCount();
+    auto sheet = lib->create("sheet");
+    EXPECT_EQ(DisplayObject::liveCount(), before + 1);  // frame 2 not yet made
+    sheet->gotoAndStop(2);
+    ASSERT_NE(sheet->clip("d1"), nullptr);
+    EXPECT_NE(sheet->clip("d1")->child("a"), nullptr);
+    sheet->clip("d1")->gotoAndStop(2);
+    EXPECT_NE(sheet->clip("d1")->child("b"), nullptr);
+    auto* d1 = sheet->clip("d1");
+    sheet->gotoAndStop(1);
+    sheet->gotoAndStop(2);
+    EXPECT_EQ(sheet->clip("d1"), d1);  // made once, kept
 }
 
 TEST(Library, MissingNameGivesEmptyClipAndOneTraceLine) {

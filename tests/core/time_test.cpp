@@ -39,6 +39,9 @@ TEST(Timers, AdvanceStepsWholeFramesWithoutDrift) {
     rt.advance(10000);
     EXPECT_EQ(rt.frameCount(), 600u);
     EXPECT_EQ(rt.now(), 10000);
+    // Frame by frame, as the tests and the driver step.
+    for (int i = 0; i < 60; ++i) rt.advanceFrames(1);
+    EXPECT_EQ(rt.now(), 11000);
 }
 
 TEST(Tweens, MoveWithEaseAndComplete) {

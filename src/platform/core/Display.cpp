@@ -323,6 +323,11 @@ void Clip::showFrame(int frame) {
     shown_.clear();
     current_ = frame;
     if (frames_.empty()) return;
+    if (auto& f = frames_[frame - 1]; f.make) {
+        auto make = std::move(f.make);
+        f.make = nullptr;
+        f.children = make();
+    }
     int at = 0;
     for (auto& c : frames_[frame - 1].children) {
         if (c->parent()) c->parent()->removeChild(c.get());
@@ -384,6 +389,7 @@ void Clip::advanceFrame() {
 // ---------------------------------------------------------------- Leaf
 
 bool Leaf::hitLocal(double lx, double ly) const {
+    if (!std::isfinite(lx) || !std::isfinite(ly)) return false;
     Raster r = raster(1.0);
     if (!r.surface || !r.area.contains(lx, ly)) return false;
     SDL_Surface* s = r.surface.get();

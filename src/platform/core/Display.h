@@ -179,6 +179,8 @@ public:
         std::string label;
         std::vector<DisplayPtr> children;
         bool stop = false;
+        // Builds the children the first time the frame is shown (library clips with many frames).
+        std::function<std::vector<DisplayPtr>()> make;
     };
 
     Clip();

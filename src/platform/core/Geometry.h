@@ -39,7 +39,11 @@ struct Matrix {
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Matrix inverted() const {
         double det = a * d - b * c;
-        if (std::fabs(det) < 1e-12) return {0, 0, 0, 0, 0, 0};
+        // A flattened object (scale 0) has no inside: every point maps nowhere.
+        if (std::fabs(det) < 1e-12) {
+            const double nan = std::nan("");
+            return {nan, nan, nan, nan, nan, nan};
+        }
         double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
         return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
     }

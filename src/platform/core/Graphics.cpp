@@ -78,6 +78,7 @@ Raster Picture::rasterFor(double scale) const {
 }
 
 int Picture::alphaAt(double lx, double ly) const {
+    if (!std::isfinite(lx) || !std::isfinite(ly)) return 0;
     auto s = level(0);
     if (!s || w_ <= 0 || h_ <= 0) return 0;
     int px = int(lx / w_ * s->w), py = int(ly / h_ * s->h);

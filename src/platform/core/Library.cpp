@@ -39,7 +39,7 @@ bool Library::load(const std::string& packDir) {
 
 void Library::loadManifest(const Json& m, const std::string& baseDir) {
     base_ = baseDir;
-    symbols_ = m.value("symbols", Json::object());
+    symbols_ = std::make_shared<const Json>(m.value("symbols", Json::object()));
     sounds_.clear();
     fonts_.clear();
     pictures_.clear();
@@ -57,11 +57,11 @@ std::string Library::file(const std::string& rel) const {
     return base_ + "/" + rel;
 }
 
-bool Library::has(const std::string& name) const { return symbols_.contains(name); }
+bool Library::has(const std::string& name) const { return symbols_->contains(name); }
 
 std::vector<std::string> Library::symbolNames() const {
     std::vector<std::string> out;
-    for (auto& [k, v] : symbols_.items()) out.push_back(k);
+    for (auto& [k, v] : symbols_->items()) out.push_back(k);
     return out;
 }
 
@@ -105,31 +105,50 @@ ClipPtr Library::create(const std::string& name) {
 }
 
 ClipPtr Library::build(const std::string& name, int depth) {
-    auto it = symbols_.find(name);
-    if (it == symbols_.end() || depth > 16) return nullptr;
+    auto it = symbols_->find(name);
+    if (it == symbols_->end() || depth > 16) return nullptr;
     const Json& s = *it;
     auto clip = std::make_shared<Clip>();
     clip->setSymbolName(name);
     std::vector<Clip::Frame> frames;
-    auto makeFrame = [&](const Json& f) {
+    std::weak_ptr<Library> self = weak_from_this();
+    auto makeFrame = [&](const Json& f, bool lazy) {
         Clip::Frame fr;
         fr.label = f.value("label", "");
         fr.stop = f.value("stop", false);
-        const Json kids = f.value("children", Json::array());
-        for (auto& ch : kids)
-            if (auto d = makeChild(ch, depth + 1)) fr.children.push_back(d);
+        const Json* kids = f.contains("children") ? &f["children"] : nullptr;
+        if (!kids) return fr;
+        if (lazy) {
+            // Children of later frames are made when the frame is first shown.
+            auto keepJson = symbols_;
+            fr.make = [self, keepJson, kids, depth] {
+                std::vector<DisplayPtr> out;
+                if (auto lib = self.lock())
+                    for (auto& ch : *kids)
+                        if (auto d = lib->makeChild(ch, depth + 1)) out.push_back(d);
+                return out;
+            };
+        } else {
+            for (auto& ch : *kids)
+                if (auto d = makeChild(ch, depth + 1)) fr.children.push_back(d);
+        }
         return fr;
     };
+    bool canDefer = !self.expired();
     if (s.contains("frames")) {
-        for (auto& f : s["frames"]) frames.push_back(makeFrame(f));
+        bool first = true;
+        for (auto& f : s["frames"]) {
+            frames.push_back(makeFrame(f, canDefer && !first));
+            first = false;
+        }
     } else if (s.contains("children")) {
-        frames.push_back(makeFrame(s));
+        frames.push_back(makeFrame(s, false));
     } else if (s.contains("picture")) {
         // Shorthand: one picture centred on the origin.
         Json child = s;
         child.erase("mouseChildren");
         Json f = {{"children", Json::array({child})}};
-        frames.push_back(makeFrame(f));
+        frames.push_back(makeFrame(f, false));
     }
     if (frames.empty()) frames.emplace_back();
     clip->setFrames(std::move(frames));

@@ -13,7 +13,7 @@
 
 namespace glimmer {
 
-class Library {
+class Library : public std::enable_shared_from_this<Library> {
 public:
     using Json = nlohmann::json;
 
@@ -43,7 +43,7 @@ private:
     void applyCommon(DisplayObject& o, const Json& c);
     std::string file(const std::string& rel) const;
 
-    Json symbols_ = Json::object();
+    std::shared_ptr<const Json> symbols_ = std::make_shared<Json>(Json::object());
     std::map<std::string, std::string> sounds_;
     std::map<std::string, std::string> fonts_;
     std::map<std::string, PicturePtr> pictures_;

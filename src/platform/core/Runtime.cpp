@@ -117,7 +117,8 @@ void Runtime::frame(int64_t t) {
 
 void Runtime::advance(double ms) {
     // Whole frames only; a remainder carries to the next call so long waits stay exact.
-    if (vtime_ < scheduler_.now()) vtime_ = double(scheduler_.now());
+    // Frames keep their exact spacing; only a clock moved on by someone else resets the count.
+    if (std::llround(vtime_) < scheduler_.now()) vtime_ = double(scheduler_.now());
     frameDebt_ += ms;
     double step = frameMs();
     while (frameDebt_ >= step - 1e-9) {
