@@ -89,6 +89,7 @@ TEST_F(Scene, LockedItemChangesNothingAndIsPassedOnToTheParent) {
     scene->removeFromParent();
     parent->addChild(scene);
     runtime->stage().addChild(parent);
+    wait(1100);  // back on the display, the lists scroll in again
 
     auto before = shownItems();
     DisplayObject* dress3 = items().getChildByName("dress3");

@@ -205,6 +205,29 @@ TEST_F(Slider, ReleasePastTheTopLimitReturnsInHalfASecondWithoutFlinging) {
     EXPECT_DOUBLE_EQ(items().y(), 231);
 }
 
+TEST_F(Slider, AFingerCatchesAListStillMoving) {
+    auto& st = runtime->stage();
+    Point p = centre(items().getChildByName("dress1"));
+    p = {std::round(p.x), std::round(p.y)};
+    st.pointerDown(0, p.x, p.y);
+    runtime->advanceFrames(1);
+    st.pointerMove(0, p.x, p.y + 100);
+    runtime->advanceFrames(1);
+    st.pointerUp(0, p.x, p.y + 100);
+    wait(150);
+    const double caught = items().y();
+    ASSERT_GT(caught, 231);
+    ASSERT_LT(caught, 331);
+    // Held still: the return to the top limit no longer pulls it.
+    Point q = {p.x, std::round(p.y + caught - 231)};
+    st.pointerDown(0, q.x, q.y);
+    wait(300);
+    EXPECT_DOUBLE_EQ(items().y(), caught);
+    st.pointerUp(0, q.x, q.y);
+    wait(600);
+    EXPECT_DOUBLE_EQ(items().y(), 231);
+}
+
 TEST_F(Slider, QuickSwipeFlingsOnByOneAndAHalfTimesTheLastInterval) {
     struct Case {
         double before;      // moved before the finger rests over two sampling ticks
