@@ -43,7 +43,7 @@ double CustomSliderVertical::pointerLocalY() const {
     return parent() ? parent()->globalToLocal(p).y : p.y;
 }
 
-void CustomSliderVertical::touchDown(Event&) {
+void CustomSliderVertical::touchDown(Event& e) {
     if (following_) return;
     auto* st = stage();
     if (!st) return;
@@ -55,13 +55,16 @@ void CustomSliderVertical::touchDown(Event&) {
     swipeStart_ = y();
     grab_ = y() - pointerLocalY();
     following_ = true;
+    finger_ = e.pointerId;
     frameListener_ = on(ev::EnterFrame, [this](Event&) { follow(); });
     upOn_ = st->weak();
     std::weak_ptr<DisplayObject> self = weak();
     upListener_ = st->on(
         ev::TouchUp,
-        [self](Event&) {
-            if (auto s = self.lock()) static_cast<CustomSliderVertical*>(s.get())->released();
+        [self](Event& up) {
+            auto s = std::static_pointer_cast<CustomSliderVertical>(self.lock());
+            // Another finger lifting elsewhere does not let go of the list.
+            if (s && up.pointerId == s->finger_) s->released();
         },
         true, 0, self);
 }

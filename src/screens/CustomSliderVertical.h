@@ -46,6 +46,7 @@ private:
     double swipeStart_ = 0;
     double grab_ = 0;  // the list's y minus the finger's y, while touched
     bool following_ = false;
+    int finger_ = 0;
     uint64_t sampler_ = 0;
     uint64_t move_ = 0;
     glimmer::ListenerId downListener_ = 0;

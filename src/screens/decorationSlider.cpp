@@ -60,6 +60,7 @@ decorationSlider::decorationSlider() {
     items_ = adoptList("subCategorySlider");
 
     if (mainPanel_) homeX_ = mainPanel_->x(), homeY_ = mainPanel_->y();
+    // Listeners on the slider's own art may hold `this`: the art goes with the slider.
     if (auto* btn = art_->child("sliderBtn"))
         btn->on(ev::Click, [this](Event&) {
             if (fold_ == "open") fold();
