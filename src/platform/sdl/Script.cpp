@@ -208,30 +208,24 @@ ParsedScript parseScript(std::istream& in) {
         auto bad = [&](const std::string& why) {
             ps.errorLine = lineNo;
             ps.error = why;
+            return false;
         };
         auto target = [&](size_t i, Target& t) {
-            if (!parseTarget(w[i], t)) {
-                bad("'" + w[i] + "' is not a target (X,Y or a dotted path of names)");
-                return false;
-            }
-            return true;
+            return parseTarget(w[i], t) || bad("'" + w[i] + "' is not a target (X,Y or a dotted path of names)");
         };
         auto args = [&](size_t lo, size_t hi) {
-            if (w.size() - 1 < lo || w.size() - 1 > hi) {
-                bad(cmd + (lo == hi ? " takes " + std::to_string(lo) : " takes " + std::to_string(lo) + " to " +
-                                                                             std::to_string(hi)) +
-                    (hi == 1 ? " argument" : " arguments"));
-                return false;
-            }
-            return true;
+            size_t n = w.size() - 1;
+            if (n >= lo && n <= hi) return true;
+            std::string range = std::to_string(lo) + (lo == hi ? "" : " to " + std::to_string(hi));
+            return bad(cmd + " takes " + range + (hi == 1 ? " argument" : " arguments"));
         };
         bool ok = true;
         if (cmd == "wait") {
             st.kind = K::Wait;
-            ok = args(1, 1) && (parseDouble(w[1], st.ms) && st.ms >= 0 ? true : (bad("wait needs milliseconds"), false));
+            ok = args(1, 1) && ((parseDouble(w[1], st.ms) && st.ms >= 0) || bad("wait needs milliseconds"));
         } else if (cmd == "frames") {
             st.kind = K::Frames;
-            ok = args(1, 1) && (parseCount(w[1], st.count) ? true : (bad("frames needs a whole number"), false));
+            ok = args(1, 1) && (parseCount(w[1], st.count) || bad("frames needs a whole number"));
         } else if (cmd == "tap" || cmd == "press" || cmd == "move") {
             st.kind = cmd == "tap" ? K::Tap : cmd == "press" ? K::Press : K::Move;
             ok = args(1, 1) && target(1, st.a);
@@ -244,7 +238,7 @@ ParsedScript parseScript(std::istream& in) {
             st.kind = K::Drag;
             st.ms = 300;
             ok = args(2, 3) && target(1, st.a) && target(2, st.b);
-            if (ok && w.size() == 4 && !(parseDouble(w[3], st.ms) && st.ms >= 0)) ok = (bad("drag time needs milliseconds"), false);
+            if (ok && w.size() == 4 && !(parseDouble(w[3], st.ms) && st.ms >= 0)) ok = bad("drag time needs milliseconds");
         } else if (cmd == "back" || cmd == "deactivate" || cmd == "activate") {
             st.kind = cmd == "back" ? K::Back : cmd == "deactivate" ? K::Deactivate : K::Activate;
             ok = args(0, 0);
@@ -258,12 +252,12 @@ ParsedScript parseScript(std::istream& in) {
             if (ok && w.size() == 2) st.arg = w[1];
         } else if (cmd == "expect") {
             if (w.size() < 2) {
-                ok = (bad("expect needs state, visible, hidden, exists or missing"), false);
+                ok = bad("expect needs state, visible, hidden, exists or missing");
             } else if (w[1] == "state") {
                 st.kind = K::ExpectState;
                 // The value is the rest of the line, blanks inside kept.
                 std::string rest = trim(text.substr(text.find("state") + 5));
-                if (rest.empty()) ok = (bad("expect state needs a VALUE"), false);
+                if (rest.empty()) ok = bad("expect state needs a VALUE");
                 st.arg = rest;
             } else if (w[1] == "visible" || w[1] == "hidden" || w[1] == "exists" || w[1] == "missing") {
                 st.kind = w[1] == "visible" ? K::ExpectVisible
@@ -271,15 +265,15 @@ ParsedScript parseScript(std::istream& in) {
                           : w[1] == "exists" ? K::ExpectExists
                                              : K::ExpectMissing;
                 if (w.size() != 3) {
-                    ok = (bad("expect " + w[1] + " needs one PATH"), false);
+                    ok = bad("expect " + w[1] + " needs one PATH");
                 } else if (!parseTarget(w[2], st.a) || st.a.isPoint) {
-                    ok = (bad("'" + w[2] + "' is not a dotted path of names"), false);
+                    ok = bad("'" + w[2] + "' is not a dotted path of names");
                 }
             } else {
-                ok = (bad("unknown expectation '" + w[1] + "'"), false);
+                ok = bad("unknown expectation '" + w[1] + "'");
             }
         } else {
-            ok = (bad("unknown step '" + cmd + "'"), false);
+            ok = bad("unknown step '" + cmd + "'");
         }
         if (!ok) return ps;
         ps.steps.push_back(std::move(st));
