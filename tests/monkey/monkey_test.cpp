@@ -74,7 +74,9 @@ protected:
         std::deque<std::string> recent;
         int startLevel = unlockSum();
         int dailyRewards = 0;
-        size_t baseline = 0;
+        // Memory: the most display objects seen while warming up bounds the rest of the run.
+        const int64_t warm = std::max<int64_t>(1000, events / 5);
+        size_t warmPeak = 0;
         for (int64_t i = 0; i < events && r.ok; ++i) {
             size_t hitsBefore = analytics->hits().size();
             std::string step = act(dice, r);
@@ -88,10 +90,11 @@ protected:
             if (bad.empty() && level - startLevel != dailyRewards)
                 bad = "unlocked items " + std::to_string(level - startLevel) + " but rewards " +
                       std::to_string(dailyRewards);
-            if (i == 2000) baseline = DisplayObject::liveCount();
-            if (bad.empty() && baseline && DisplayObject::liveCount() > baseline * 2 + 3000)
-                bad = "display objects grow: " + std::to_string(DisplayObject::liveCount()) + " after " +
-                      std::to_string(baseline) + " at warm-up";
+            size_t live = DisplayObject::liveCount();
+            if (i < warm) warmPeak = std::max(warmPeak, live);
+            else if (bad.empty() && live > warmPeak + warmPeak / 2 + 1000)
+                bad = "display objects grow: " + std::to_string(live) + ", at most " + std::to_string(warmPeak) +
+                      " while warming up";
             if (!bad.empty()) {
                 std::ostringstream m;
                 m << "seed " << seed << ", event " << i << ": " << bad << "\nreplay: GLIMMER_MONKEY_SEED=" << seed
@@ -140,6 +143,8 @@ protected:
     std::string act(Random& d, MonkeyResult& r) {
         Stage& s = runtime->stage();
         double pick = d.next();
+        // In a round the child often solves the game in front of her.
+        if (controller()->round() && d.next() < 0.2) pick = 0.81;
         std::ostringstream log;
         log.precision(1);
         log << std::fixed;
@@ -191,6 +196,16 @@ protected:
             s.activate();
             runtime->advanceFrames(1);
             log << "background and back";
+        } else if (pick < 0.82) {
+            // The child solves the game in front of her: the game reports its level finished.
+            if (auto* round = controller()->round()) {
+                round->levelFinished();
+                runtime->advanceFrames(1);
+                log << "game solved";
+            } else {
+                runtime->advanceFrames(1);
+                log << "frame";
+            }
         } else if (pick < 0.995) {
             double ms = d.next() < 0.9 ? 50 + d.next() * 1500 : 2000 + d.next() * 6000;
             wait(ms);
@@ -291,4 +306,18 @@ TEST_F(Monkey, Replay) {
     if (seed < 0) GTEST_SKIP() << "set GLIMMER_MONKEY_SEED (and GLIMMER_MONKEY_EVENTS) to replay a run";
     MonkeyResult r = run(uint64_t(seed), envInt("GLIMMER_MONKEY_EVENTS", 100000));
     EXPECT_TRUE(r.ok) << r.failure;
+}
+
+TEST_F(Monkey, ScreensComeAndGoWithoutGrowth) {
+    auto cycle = [&] {
+        tap("choseGameBtn");
+        tap("pannel.playBtn");
+        wait(500);
+        back();
+        wait(500);
+    };
+    cycle();
+    size_t first = DisplayObject::liveCount();
+    for (int i = 0; i < 10; ++i) cycle();
+    EXPECT_LE(DisplayObject::liveCount(), first + 50) << "after one visit " << first;
 }
