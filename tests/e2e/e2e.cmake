@@ -23,8 +23,13 @@ if(TARGET glimmerdell)
       COMMAND glimmerdell --headless --script ${script} --trace ${work}/trace.jsonl
               --data-dir ${work}/data --documents-dir ${work}/documents ${extra}
       WORKING_DIRECTORY ${work})
+    # Every run starts as a first launch: the folders are emptied before it.
+    add_test(NAME e2e.${folder}.${name}.fresh
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}/data ${work}/documents ${work}/config)
+    set_tests_properties(e2e.${folder}.${name}.fresh PROPERTIES FIXTURES_SETUP e2e-${folder}-${name})
     set_tests_properties(e2e.${folder}.${name} PROPERTIES
       ENVIRONMENT "SDL_AUDIODRIVER=dummy;XDG_CONFIG_HOME=${work}/config;GLIMMER_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      FIXTURES_REQUIRED e2e-${folder}-${name}
       TIMEOUT 300)
   endforeach()
 endif()
