@@ -49,7 +49,13 @@ void Library::loadManifest(const Json& m, const std::string& baseDir) {
     const Json fonts = m.value("fonts", Json::object());
     for (auto& [k, v] : fonts.items())
         if (v.is_string()) fonts_[k] = v.get<std::string>();
-    TextField::setFontResolver([this](const std::string& family) { return fontPath(family); });
+    // The resolver keeps its own copy: text may outlive this library.
+    std::map<std::string, std::string> files;
+    for (auto& [family, rel] : fonts_) files[family] = file(rel);
+    TextField::setFontResolver([files](const std::string& family) {
+        auto it = files.find(family);
+        return it == files.end() ? std::string() : it->second;
+    });
 }
 
 std::string Library::file(const std::string& rel) const {
