@@ -60,7 +60,10 @@ struct MonkeyResult {
     int64_t events = 0;
     int rewards = 0;
     int restarts = 0;
+    size_t peakObjects = 0;
 };
+
+constexpr size_t kMaxObjects = 8000;
 
 class Monkey : public AppTest {
 protected:
@@ -91,6 +94,10 @@ protected:
                 bad = "unlocked items " + std::to_string(level - startLevel) + " but rewards " +
                       std::to_string(dailyRewards);
             size_t live = DisplayObject::liveCount();
+            r.peakObjects = std::max(r.peakObjects, live);
+            // The whole game on screen at once is a few thousand objects.
+            if (bad.empty() && live > kMaxObjects)
+                bad = "display objects: " + std::to_string(live) + ", more than the game ever needs";
             if (i < warm) warmPeak = std::max(warmPeak, live);
             else if (bad.empty() && live > warmPeak + warmPeak / 2 + 1000)
                 bad = "display objects grow: " + std::to_string(live) + ", at most " + std::to_string(warmPeak) +
@@ -286,8 +293,8 @@ TEST_P(MonkeySeeds, NeverBreaksAnInvariant) {
     MonkeyResult r = run(GetParam(), events);
     EXPECT_TRUE(r.ok) << r.failure;
     EXPECT_EQ(r.events, events);
-    std::printf("monkey seed %llu: %lld events, %d rewards, %d restarts\n", (unsigned long long)GetParam(),
-                (long long)r.events, r.rewards, r.restarts);
+    std::printf("monkey seed %llu: %lld events, %d rewards, %d restarts, at most %zu display objects\n",
+                (unsigned long long)GetParam(), (long long)r.events, r.rewards, r.restarts, r.peakObjects);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MonkeySeeds, ::testing::ValuesIn(envSeeds({1, 2, 3})));
@@ -320,4 +327,18 @@ TEST_F(Monkey, ScreensComeAndGoWithoutGrowth) {
     size_t first = DisplayObject::liveCount();
     for (int i = 0; i < 10; ++i) cycle();
     EXPECT_LE(DisplayObject::liveCount(), first + 50) << "after one visit " << first;
+}
+
+// Runs the monkey once failed on, kept as they were found.
+TEST_F(Monkey, RunsThatOnceFailedStayFixed) {
+    struct Case { uint64_t seed; int64_t events; const char* fault; };
+    const Case cases[] = {
+        // A numbers game built all 30 of its dot pictures (26,000 objects) at start.
+        {1, 3867, "display objects grow"},
+        {2, 2713, "display objects grow"},
+    };
+    for (auto& c : cases) {
+        MonkeyResult r = run(c.seed, c.events);
+        EXPECT_TRUE(r.ok) << c.fault << "\n" << r.failure;
+    }
 }
