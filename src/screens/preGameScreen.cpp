@@ -167,6 +167,7 @@ void preGameScreen::savePicture() {
     setControlsVisible(true);
 
     ClipPtr notice = Runtime::get().library().create("savingPannel");
+    notice->setName("savingPannel");
     addChild(notice);
     std::erase_if(notices_, [this](auto& w) {
         auto n = w.lock();
