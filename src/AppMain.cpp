@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "app/DocumentClass.h"
 #include "app/Repository.h"
@@ -62,7 +63,12 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     for (auto& kv : o.sets) real.settings->applyOverride(kv);
     std::string data = dataFolder(o.dataDir);
     real.stores = std::make_unique<FileStoreFactory>(data);
-    real.sound = std::make_unique<MixerSoundService>(Runtime::get().library().packDir(), Runtime::get().library().sounds());
+    // The mixer takes the pack's sounds relative to the pack and refuses any other path.
+    const Library& lib = Runtime::get().library();
+    std::map<std::string, std::string> sounds;
+    for (auto& [name, file] : lib.sounds())
+        sounds[name] = std::filesystem::path(file).lexically_relative(lib.packDir()).string();
+    real.sound = std::make_unique<MixerSoundService>(lib.packDir(), std::move(sounds));
     real.http = std::make_unique<CurlHttpClient>();
     std::string tracking = real.settings->getText("analytics.trackingId", "");
     AnalyticsConfig cfg;
