@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -125,7 +126,7 @@ void Shape::changed() {
 }
 
 Shape& Shape::lineStyle(double t, Color c) {
-    Cmd k{Cmd::Line};
+    Cmd k{Cmd::Line, {}, {}};
     k.v[0] = t;
     k.c = c;
     cmds_.push_back(k);
@@ -134,54 +135,54 @@ Shape& Shape::lineStyle(double t, Color c) {
 }
 Shape& Shape::noLine() { return lineStyle(0, Color{0, 0, 0, 0}); }
 Shape& Shape::beginFill(Color c) {
-    Cmd k{Cmd::Fill};
+    Cmd k{Cmd::Fill, {}, {}};
     k.c = c;
     cmds_.push_back(k);
     changed();
     return *this;
 }
 Shape& Shape::endFill() {
-    cmds_.push_back(Cmd{Cmd::EndFill});
+    cmds_.push_back(Cmd{Cmd::EndFill, {}, {}});
     changed();
     return *this;
 }
 Shape& Shape::moveTo(double x, double y) {
-    Cmd k{Cmd::Move};
+    Cmd k{Cmd::Move, {}, {}};
     k.v[0] = x, k.v[1] = y;
     cmds_.push_back(k);
     changed();
     return *this;
 }
 Shape& Shape::lineTo(double x, double y) {
-    Cmd k{Cmd::LineTo};
+    Cmd k{Cmd::LineTo, {}, {}};
     k.v[0] = x, k.v[1] = y;
     cmds_.push_back(k);
     changed();
     return *this;
 }
 Shape& Shape::curveTo(double cx, double cy, double x, double y) {
-    Cmd k{Cmd::Curve};
+    Cmd k{Cmd::Curve, {}, {}};
     k.v[0] = cx, k.v[1] = cy, k.v[2] = x, k.v[3] = y;
     cmds_.push_back(k);
     changed();
     return *this;
 }
 Shape& Shape::drawRect(double x, double y, double w, double h) {
-    Cmd k{Cmd::RectK};
+    Cmd k{Cmd::RectK, {}, {}};
     k.v[0] = x, k.v[1] = y, k.v[2] = w, k.v[3] = h;
     cmds_.push_back(k);
     changed();
     return *this;
 }
 Shape& Shape::drawRoundRect(double x, double y, double w, double h, double r) {
-    Cmd k{Cmd::Round};
+    Cmd k{Cmd::Round, {}, {}};
     k.v[0] = x, k.v[1] = y, k.v[2] = w, k.v[3] = h, k.v[4] = r;
     cmds_.push_back(k);
     changed();
     return *this;
 }
 Shape& Shape::drawCircle(double x, double y, double r) {
-    Cmd k{Cmd::Circle};
+    Cmd k{Cmd::Circle, {}, {}};
     k.v[0] = x, k.v[1] = y, k.v[2] = r;
     cmds_.push_back(k);
     changed();
@@ -234,41 +235,27 @@ void roundRectPath(cairo_t* cr, double x, double y, double w, double h, double r
     cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
     cairo_close_path(cr);
 }
-}  // namespace
 
-Raster Shape::raster(double scale) const {
-    int bucket = scaleBucket(scale);
-    if (auto it = cache_.find(bucket); it != cache_.end()) return it->second;
-    Rect b = localBounds();
-    if (b.empty()) return {};
-    double s = bucket / 4.0;
-    int w = std::max(1, int(std::ceil(b.w * s)) + 2), h = std::max(1, int(std::ceil(b.h * s)) + 2);
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(surf);
-    cairo_translate(cr, 1, 1);
-    cairo_scale(cr, s, s);
-    cairo_translate(cr, -b.x, -b.y);
+// Plays the drawing commands into `cr`; `paint` is called for each finished path with the pen
+// and fill in force (line width and joins already set) and may stop the replay by returning true.
+using PaintFn = std::function<bool(cairo_t*, const Color& fill, bool filling, const Color& line, double pen)>;
+void replay(cairo_t* cr, const std::vector<Shape::Cmd>& cmds, const PaintFn& paint) {
+    using Cmd = Shape::Cmd;
     Color fill{0, 0, 0, 0}, line{0, 0, 0, 0};
-    double pen = 0;
-    bool filling = false, havePath = false;
+    double pen = 0, cx = 0, cy = 0;
+    bool filling = false, havePath = false, stop = false;
     auto flush = [&] {
-        if (!havePath) return;
-        if (filling && fill.a) {
-            cairo_set_source_rgba(cr, fill.r / 255.0, fill.g / 255.0, fill.b / 255.0, fill.a / 255.0);
-            cairo_fill_preserve(cr);
-        }
-        if (pen > 0 && line.a) {
-            cairo_set_source_rgba(cr, line.r / 255.0, line.g / 255.0, line.b / 255.0, line.a / 255.0);
+        if (havePath && !stop) {
             cairo_set_line_width(cr, pen);
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            cairo_stroke_preserve(cr);
+            stop = paint(cr, fill, filling, line, pen);
         }
         cairo_new_path(cr);
         havePath = false;
     };
-    double cx = 0, cy = 0;
-    for (auto& c : cmds_) {
+    for (auto& c : cmds) {
+        if (stop) break;
         switch (c.kind) {
             case Cmd::Line: flush(); pen = c.v[0]; line = c.c; break;
             case Cmd::Fill: flush(); fill = c.c; filling = true; break;
@@ -302,6 +289,32 @@ Raster Shape::raster(double scale) const {
         }
     }
     flush();
+}
+}  // namespace
+
+Raster Shape::raster(double scale) const {
+    int bucket = scaleBucket(scale);
+    if (auto it = cache_.find(bucket); it != cache_.end()) return it->second;
+    Rect b = localBounds();
+    if (b.empty()) return {};
+    double s = bucket / 4.0;
+    int w = std::max(1, int(std::ceil(b.w * s)) + 2), h = std::max(1, int(std::ceil(b.h * s)) + 2);
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surf);
+    cairo_translate(cr, 1, 1);
+    cairo_scale(cr, s, s);
+    cairo_translate(cr, -b.x, -b.y);
+    replay(cr, cmds_, [&](cairo_t* c, const Color& fill, bool filling, const Color& line, double pen) {
+        if (filling && fill.a) {
+            cairo_set_source_rgba(c, fill.r / 255.0, fill.g / 255.0, fill.b / 255.0, fill.a / 255.0);
+            cairo_fill_preserve(c);
+        }
+        if (pen > 0 && line.a) {
+            cairo_set_source_rgba(c, line.r / 255.0, line.g / 255.0, line.b / 255.0, line.a / 255.0);
+            cairo_stroke_preserve(c);
+        }
+        return false;
+    });
     cairo_destroy(cr);
     cairo_surface_flush(surf);
     auto out = fromCairo(surf);
@@ -318,59 +331,12 @@ bool Shape::hitLocal(double lx, double ly) const {
     if (!b.contains(lx, ly)) return false;
     static cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(scratch);
-    Color fill{0, 0, 0, 0}, line{0, 0, 0, 0};
-    double pen = 0, cx = 0, cy = 0;
-    bool filling = false, havePath = false, hit = false;
-    auto flush = [&] {
-        if (!havePath || hit) {
-            cairo_new_path(cr);
-            havePath = false;
-            return;
-        }
-        if (filling && fill.a && cairo_in_fill(cr, lx, ly)) hit = true;
-        if (!hit && pen > 0 && line.a) {
-            cairo_set_line_width(cr, pen);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            if (cairo_in_stroke(cr, lx, ly)) hit = true;
-        }
-        cairo_new_path(cr);
-        havePath = false;
-    };
-    for (auto& c : cmds_) {
-        if (hit) break;
-        switch (c.kind) {
-            case Cmd::Line: flush(); pen = c.v[0]; line = c.c; break;
-            case Cmd::Fill: flush(); fill = c.c; filling = true; break;
-            case Cmd::EndFill: flush(); filling = false; break;
-            case Cmd::Move: cairo_move_to(cr, c.v[0], c.v[1]); cx = c.v[0]; cy = c.v[1]; havePath = true; break;
-            case Cmd::LineTo:
-                if (!havePath) cairo_move_to(cr, cx, cy);
-                cairo_line_to(cr, c.v[0], c.v[1]);
-                cx = c.v[0]; cy = c.v[1];
-                havePath = true;
-                break;
-            case Cmd::Curve: {
-                if (!havePath) cairo_move_to(cr, cx, cy);
-                double x1 = cx + 2.0 / 3 * (c.v[0] - cx), y1 = cy + 2.0 / 3 * (c.v[1] - cy);
-                double x2 = c.v[2] + 2.0 / 3 * (c.v[0] - c.v[2]), y2 = c.v[3] + 2.0 / 3 * (c.v[1] - c.v[3]);
-                cairo_curve_to(cr, x1, y1, x2, y2, c.v[2], c.v[3]);
-                cx = c.v[2]; cy = c.v[3];
-                havePath = true;
-                break;
-            }
-            case Cmd::RectK: flush(); cairo_rectangle(cr, c.v[0], c.v[1], c.v[2], c.v[3]); havePath = true; flush(); break;
-            case Cmd::Round: flush(); roundRectPath(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4]); havePath = true; flush(); break;
-            case Cmd::Circle:
-                flush();
-                cairo_new_sub_path(cr);
-                cairo_arc(cr, c.v[0], c.v[1], c.v[2], 0, 2 * M_PI);
-                havePath = true;
-                flush();
-                break;
-        }
-    }
-    flush();
+    bool hit = false;
+    replay(cr, cmds_, [&](cairo_t* c, const Color& fill, bool filling, const Color& line, double pen) {
+        if (filling && fill.a && cairo_in_fill(c, lx, ly)) hit = true;
+        if (!hit && pen > 0 && line.a && cairo_in_stroke(c, lx, ly)) hit = true;
+        return hit;
+    });
     cairo_destroy(cr);
     return hit;
 }

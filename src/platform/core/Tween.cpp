@@ -74,7 +74,7 @@ Tweens::TweenId Tweens::to(const std::shared_ptr<DisplayObject>& target, double 
         });
         if (o->props.empty() && !t->props.empty()) o->dead = true;
     }
-    t->spec = std::move(p);
+    t->opts = std::move(p);
     tweens_.push_back(t);
     return t->id;
 }
@@ -87,7 +87,7 @@ Tweens::TweenId Tweens::delayedCall(double seconds, std::weak_ptr<void> owner, s
     t->raw = nullptr;
     t->start = now_ + int64_t(std::llround(seconds * 1000));
     t->duration = 0;
-    t->spec.onComplete = std::move(fn);
+    t->opts.onComplete = std::move(fn);
     tweens_.push_back(t);
     return t->id;
 }
@@ -149,16 +149,16 @@ void Tweens::update(int64_t nowMs) {
             for (auto& p : t->props) p.from = get(*target, p.which);
         }
         double k = t->duration <= 0 ? 1.0 : std::min(1.0, double(nowMs - t->start) / t->duration);
-        double e = k >= 1.0 ? 1.0 : t->spec.easing(k);
+        double e = k >= 1.0 ? 1.0 : t->opts.easing(k);
         if (target)
             for (auto& p : t->props) set(*target, p.which, p.from + (p.to - p.from) * e);
-        if (t->spec.onUpdate) t->spec.onUpdate();
+        if (t->opts.onUpdate) t->opts.onUpdate();
         if (t->dead) continue;  // the update killed it
         if (k >= 1.0) {
             t->dead = true;
-            if (t->spec.onComplete) {
+            if (t->opts.onComplete) {
                 std::shared_ptr<void> keep = t->hasOwner ? t->owner.lock() : nullptr;
-                auto fn = t->spec.onComplete;
+                auto fn = t->opts.onComplete;
                 fn();
             }
         }

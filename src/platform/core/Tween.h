@@ -71,7 +71,7 @@ private:
         double duration;  // ms
         bool started = false;
         std::vector<Prop> props;
-        TweenProps spec;
+        TweenProps opts;
         bool dead = false;
     };
     std::vector<std::shared_ptr<Tween>> tweens_;

@@ -96,12 +96,12 @@ bool serverHas(const char* capability) {
 std::string notificationServiceProblem() {
     if (!sessionBusAvailable()) return "no session bus";
     if (!notify_is_initted() && !notify_init("Glimmerdell")) return "libnotify did not start";
-    char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
-    bool ok = notify_get_server_info(&name, &vendor, &version, &spec);
+    char *name = nullptr, *vendor = nullptr, *version = nullptr, *protocol = nullptr;
+    bool ok = notify_get_server_info(&name, &vendor, &version, &protocol);
     g_free(name);
     g_free(vendor);
     g_free(version);
-    g_free(spec);
+    g_free(protocol);
     return ok ? std::string() : "no notification service";
 }
 #endif
