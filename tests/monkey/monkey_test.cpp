@@ -2,8 +2,8 @@
 // drags, bursts of taps with several fingers, BACK, the app sent to the background, long waits,
 // and restarts from the stores. After every event the invariants below must hold.
 //
-//   GLIMMER_MONKEY_EVENTS=1000000 GLIMMER_MONKEY_SEEDS=1,2,3,4,5,6,7,8,9,10 \
-//       build/monkey_tests --gtest_filter='Monkey.Seeds*'
+//   scripts/monkey.sh [seeds] [events]      long runs under the sanitizers, one process a seed
+//   GLIMMER_MONKEY_SEEDS=4 GLIMMER_MONKEY_EVENTS=500000 build/monkey_tests --gtest_filter='Seeds/*'
 //   GLIMMER_MONKEY_SEED=7 GLIMMER_MONKEY_EVENTS=5210 build/monkey_tests --gtest_filter=Monkey.Replay
 #include <cstdlib>
 #include <deque>
