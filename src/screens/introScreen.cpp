@@ -8,6 +8,7 @@
 #include "app/DocumentClass.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
+#include "screens/BasicButon.h"
 
 using namespace glimmer;
 
@@ -39,6 +40,8 @@ void introScreen::added() {
     if (started_) return;
     started_ = true;
     art_ = Runtime::get().library().create("introScreenArt");
+    // The store icon of the art brings its own link, here as on the pre-game screen.
+    if (auto* icon = art_->clip("iconBtn")) gotoMarketSymbol_315::attach(*icon);
     addChild(art_);
     MusicSound::PlaySound("ingameSound");
     MusicSound::SetVolume(Repository::MUSIC_VOLUME);
