@@ -336,6 +336,8 @@ TEST_F(Monkey, RunsThatOnceFailedStayFixed) {
         // A numbers game built all 30 of its dot pictures (26,000 objects) at start.
         {1, 3867, "display objects grow"},
         {2, 2713, "display objects grow"},
+        // A box piece dropped into its box left the display while its grow tween still ran.
+        {10, 71504, "a tween of an object off the display"},
     };
     for (auto& c : cases) {
         MonkeyResult r = run(c.seed, c.events);
