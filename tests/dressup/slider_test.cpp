@@ -328,3 +328,24 @@ TEST_F(Slider, HiddenAndShownWholeKeepingItsState) {
     EXPECT_TRUE(slider().visible());
     EXPECT_EQ(entries().front()->name(), "clearCategory");
 }
+
+TEST_F(Slider, TheItemListShowsAndAnswersOnlyInsideItsPanel) {
+    DisplayObject* panel = slider().art()->child("subCategorySliderPannel");
+    ASSERT_NE(panel, nullptr);
+    Rect window = panel->bounds();
+    auto list = entries();
+    ASSERT_GE(list.size(), 15u);
+    // The last dress lies far below the panel: it is clipped, and a tap there reaches nothing of it.
+    Rect last = list.back()->bounds();
+    ASSERT_GT(last.y, window.bottom());
+    Point c{last.x + last.w / 2, last.y + last.h / 2};
+    DisplayObject* hit = runtime->stage().hitTarget(c.x, c.y);
+    for (DisplayObject* o = hit; o; o = o->parent()) EXPECT_NE(o, &items()) << "a tap below the panel reached the list";
+    // The first dress, inside the panel, still answers.
+    Rect first = list.front()->bounds();
+    ASSERT_TRUE(window.contains(first.x + first.w / 2, first.y + first.h / 2));
+    bool inList = false;
+    for (DisplayObject* o = runtime->stage().hitTarget(first.x + first.w / 2, first.y + first.h / 2); o; o = o->parent())
+        inList |= o == &items();
+    EXPECT_TRUE(inList);
+}

@@ -42,9 +42,14 @@ void Stage::setDeviceSize(int w, int h) {
 }
 
 namespace {
+// A mask on the display clips where it stands; a mask of its own (not added anywhere) is
+// placed in the masked object's parent, as the renderer draws it.
 bool maskAllows(const DisplayObject& o, double sx, double sy) {
     auto& m = o.mask();
-    return !m || m->bounds(nullptr).contains(sx, sy);
+    if (!m) return true;
+    if (m->parent()) return m->bounds(nullptr).contains(sx, sy);
+    Matrix parent = o.parent() ? o.parent()->concatenatedMatrix() : Matrix{};
+    return (parent * m->localMatrix()).mapRect(m->localBounds()).contains(sx, sy);
 }
 
 // The deepest container under the point that takes touches, searching front to back. A
