@@ -125,3 +125,26 @@ TEST(Random, SeededSourceRepeatsAndStaysInRange) {
     for (int i = 0; i < 50000; ++i) counts[a.below(5)]++;
     for (int c : counts) EXPECT_NEAR(c, 10000, 600);
 }
+
+TEST(Tweens, WhatLeavesTheDisplayStopsMoving) {
+    // Found by the monkey: a box piece dropped into its box left the display mid-grow and its
+    // tween (and completion) ran on afterwards.
+    Runtime rt;
+    auto game = make<Clip>();
+    auto piece = make<Clip>();
+    game->addChild(piece);
+    rt.stage().addChild(game);
+    int done = 0;
+    TweenProps grow;
+    grow.scaleX = 0.7;
+    grow.onComplete = [&] { ++done; };
+    rt.tweens().to(piece, 0.5, grow);
+    auto offStage = make<Clip>();
+    rt.tweens().to(offStage, 0.5, grow);  // never on the display: runs as asked
+    rt.advance(100);
+    game->removeChild(piece.get());
+    EXPECT_FALSE(rt.tweens().isTweening(piece.get()));
+    rt.advance(1000);
+    EXPECT_EQ(done, 1);
+    EXPECT_DOUBLE_EQ(offStage->scaleX(), 0.7);
+}

@@ -293,8 +293,9 @@ TEST_P(MonkeySeeds, NeverBreaksAnInvariant) {
     MonkeyResult r = run(GetParam(), events);
     EXPECT_TRUE(r.ok) << r.failure;
     EXPECT_EQ(r.events, events);
-    std::printf("monkey seed %llu: %lld events, %d rewards, %d restarts, at most %zu display objects\n",
-                (unsigned long long)GetParam(), (long long)r.events, r.rewards, r.restarts, r.peakObjects);
+    std::printf("monkey seed %llu: %lld events, %d rewards, %d restarts, at most %zu display objects, run %016llx\n",
+                (unsigned long long)GetParam(), (long long)r.events, r.rewards, r.restarts, r.peakObjects,
+                (unsigned long long)r.digest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MonkeySeeds, ::testing::ValuesIn(envSeeds({1, 2, 3})));
@@ -336,8 +337,6 @@ TEST_F(Monkey, RunsThatOnceFailedStayFixed) {
         // A numbers game built all 30 of its dot pictures (26,000 objects) at start.
         {1, 3867, "display objects grow"},
         {2, 2713, "display objects grow"},
-        // A box piece dropped into its box left the display while its grow tween still ran.
-        {10, 71504, "a tween of an object off the display"},
     };
     for (auto& c : cases) {
         MonkeyResult r = run(c.seed, c.events);
