@@ -22,6 +22,8 @@ from dressup_draw import (ASSETS, P, Svg, darken, flower_petals, heart_path, lig
 ART_DIR = os.path.join(ASSETS, 'art', 'dressup')
 SYMBOLS = os.path.join(ASSETS, 'symbols', 'dressup.json')
 STAGE_W, STAGE_H = 1280, 820
+# Sky and ground reach past the stage, so wide phones and tall tablets show no bare edge.
+BLEED_X, BLEED_Y = 260, 80
 
 # ---------------------------------------------------------------- the princess template
 # She stands right of the chooser, which takes the left 250 units of the stage.
@@ -574,7 +576,7 @@ def sky(i):
     s = Svg()
     rnd = random.Random(500 + i)
     g = s.linear([(k / (len(stops) - 1.0), c) for k, c in enumerate(stops)])
-    s.rect(0, 0, STAGE_W, STAGE_H, g, 0, None)
+    s.rect(-BLEED_X, -BLEED_Y, STAGE_W + 2 * BLEED_X, STAGE_H + 2 * BLEED_Y, g, 0, None)
     if kind in ('day', 'golden', 'mint'):
         s.glyph('2600', 880, 96, 130 if kind != 'golden' else 170)
     if kind == 'dawn':
@@ -664,13 +666,14 @@ GROUNDS = [  # back, middle, front, scatter, feature
 GROUND_TOP = 560
 
 
-def hill(y0, amp, waves, phase, bottom=STAGE_H):
+def hill(y0, amp, waves, phase, bottom=STAGE_H + BLEED_Y):
     pts = []
-    for k in range(0, 17):
-        x = -20 + k * (STAGE_W + 40) / 16.0
+    left, span = -20 - BLEED_X, STAGE_W + 40 + 2 * BLEED_X
+    for k in range(0, 21):
+        x = left + k * span / 20.0
         pts.append((x, y0 + amp * math.sin(phase + x / STAGE_W * math.pi * 2 * waves)))
     p = smooth(pts, False)
-    p.L(STAGE_W + 20, bottom).L(-20, bottom).Z()
+    p.L(left + span, bottom).L(left, bottom).Z()
     return p
 
 
@@ -681,7 +684,7 @@ def ground(i):
     ph = rnd.uniform(0, 6.28)
     s.path(hill(GROUND_TOP + 8, 12, 1.5, ph), back, outline(back), 3)
     if feature == 'sea':
-        s.rect(-20, GROUND_TOP - 4, STAGE_W + 40, 40, '#7FD0F0', 0, None)
+        s.rect(-20 - BLEED_X, GROUND_TOP - 4, STAGE_W + 40 + 2 * BLEED_X, 40, '#7FD0F0', 0, None)
         for k in range(9):
             x = 60 + k * 150
             s.stroke(P().M(x, GROUND_TOP + 14).Q(x + 20, GROUND_TOP + 6, x + 40, GROUND_TOP + 14), '#FFFFFF', 3.5)
@@ -1322,10 +1325,10 @@ LAYERS = ['skie', 'castle', 'ground', 'ponie', 'pet', 'princessBody', 'dress', '
 
 def frame_box(s, name):
     if name.startswith('skie'):
-        return (0, 0, STAGE_W, STAGE_H)
+        return (-BLEED_X, -BLEED_Y, STAGE_W + 2 * BLEED_X, STAGE_H + 2 * BLEED_Y)
     if name.startswith('ground'):
         x, y, w, h = s.box()
-        return (0, y, STAGE_W, STAGE_H - y)
+        return (-BLEED_X, y, STAGE_W + 2 * BLEED_X, STAGE_H + BLEED_Y - y)
     return None
 
 
@@ -1349,6 +1352,8 @@ def check(symbols):
             problems.append('holder child %s has no category' % child['name'])
         sym = symbols[child['symbol']]
         x0, y0 = child['x'] - sym['w'] / 2.0, child['y'] - sym['h'] / 2.0
+        if cat in ('skie', 'ground'):
+            continue  # these reach past the stage on purpose
         if x0 < -0.5 or y0 < -0.5 or x0 + sym['w'] > STAGE_W + 0.5 or y0 + sym['h'] > STAGE_H + 0.5:
             problems.append('%s leaves the stage' % child['name'])
     for cat, n in counts.items():
