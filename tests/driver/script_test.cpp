@@ -212,7 +212,7 @@ TEST_F(ScriptTest, PressMoveReleaseDeliverTouchEventsInOrder) {
     EXPECT_FALSE(stage().pointerIsDown());
 }
 
-TEST_F(ScriptTest, DragMovesInFrameStepsOverItsTime) {
+TEST_F(ScriptTest, DragMovesInFrameStepsOverItsTimeAndRestsOnTheTarget) {
     auto piece = square("piece", 100, 100);
     stage().addChild(piece);
     std::vector<std::pair<int64_t, Point>> moves;
@@ -234,7 +234,7 @@ TEST_F(ScriptTest, DragMovesInFrameStepsOverItsTime) {
     }
     EXPECT_NEAR(up.x, 500, 1e-9);
     EXPECT_NEAR(up.y, 300, 1e-9);
-    EXPECT_EQ(upAt - downAt, 200);
+    EXPECT_EQ(upAt - downAt, 220);  // and rests one frame on the target before letting go
     moves.clear();
     EXPECT_EQ(run("drag 0,0 10,10\n"), 0);  // the default time: 300 ms
     EXPECT_EQ(moves.size(), 15u);

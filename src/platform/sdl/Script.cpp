@@ -327,6 +327,9 @@ public:
                     double t = double(i) / n;
                     stage.pointerMove(0, p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t);
                 }
+                // The finger rests on the target for a frame, so what tests a drop each frame sees it.
+                host_.frames(1);
+                if (host_.stopped()) return 0;
                 stage.pointerUp(0, q.x, q.y);
                 last_ = q;
                 return 0;
