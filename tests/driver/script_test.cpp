@@ -360,3 +360,19 @@ TEST_F(FilesTest, DumpToAFileMatchesDumpToOutput) {
 }
 
 }  // namespace
+
+TEST_F(ScriptTest, ExpectFrameReadsATwoStateButton) {
+    auto btn = make<Clip>();
+    btn->setName("soundBtn");
+    Clip::Frame on, off;
+    on.children.push_back(make<Clip>());
+    off.children.push_back(make<Clip>());
+    btn->setFrames({on, off});
+    stage().addChild(btn);
+    EXPECT_EQ(run("expect frame soundBtn 1\n"), 0);
+    btn->gotoAndStop(2);
+    EXPECT_EQ(run("expect frame soundBtn 1\n"), 1);
+    EXPECT_EQ(run("expect frame soundBtn 2\n"), 0);
+    EXPECT_EQ(run("expect frame nothing 2\n"), 1);
+    EXPECT_EQ(run("expect frame soundBtn two\n"), 2);
+}

@@ -269,6 +269,12 @@ ParsedScript parseScript(std::istream& in) {
                 } else if (!parseTarget(w[2], st.a) || st.a.isPoint) {
                     ok = bad("'" + w[2] + "' is not a dotted path of names");
                 }
+            } else if (w[1] == "frame") {
+                // expect frame PATH N: the shown clip at PATH stands on frame N (a two-state button).
+                st.kind = K::ExpectFrame;
+                if (w.size() != 4 || !parseTarget(w[2], st.a) || st.a.isPoint || !parseCount(w[3], st.count) ||
+                    st.count < 1)
+                    ok = bad("expect frame needs a PATH and a frame number");
             } else {
                 ok = bad("unknown expectation '" + w[1] + "'");
             }
@@ -348,6 +354,13 @@ public:
             case K::ExpectHidden:
             case K::ExpectExists:
             case K::ExpectMissing: return expect(st);
+            case K::ExpectFrame: {
+                DisplayObject* o = topmostShown(rt_.stage(), st.a.names);
+                auto* c = dynamic_cast<Clip*>(o);
+                if (!c) return fail(st, o ? st.a.text + " is not a clip" : "no shown object " + st.a.text);
+                if (c->currentFrame() == st.count) return 0;
+                return fail(st, st.a.text + " is on frame " + std::to_string(c->currentFrame()));
+            }
         }
         return 0;
     }

@@ -28,7 +28,7 @@ struct Target {
 struct Step {
     enum class Kind {
         Wait, Frames, Tap, Press, Move, Release, Drag, Back, Deactivate, Activate, Shot, Dump,
-        ExpectState, ExpectVisible, ExpectHidden, ExpectExists, ExpectMissing
+        ExpectState, ExpectVisible, ExpectHidden, ExpectExists, ExpectMissing, ExpectFrame
     };
     Kind kind = Kind::Wait;
     int line = 0;
