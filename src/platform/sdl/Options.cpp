@@ -136,7 +136,7 @@ std::string usageText() {
 script steps, one per line (# starts a comment):
   wait MS | frames N | tap T | press T | move T | release T | drag T1 T2 [MS]
   back | deactivate | activate | shot FILE | dump [FILE]
-  expect state VALUE | expect visible|hidden|exists|missing PATH
+  expect state VALUE | expect visible|hidden|exists|missing PATH | expect frame PATH N
   a target T is X,Y in stage units or a dotted path of instance names (pannel.playBtn)
 )";
 }
