@@ -84,30 +84,21 @@ void logicGame::generateRandomArray() {
 
 void logicGame::onMouseDownDo(Choice& c, Event& e) {
     if (ended() || !c.armed || held_) return;
-    Stage* stage = this->stage();
-    if (!stage) return;
+    if (!onStage()) return;
     held_ = &c;
-    finger_ = e.pointerId;
-    fingerX_ = e.stageX, fingerY_ = e.stageY;
     setChildIndex(c.clip.get(), numChildren() - 1);
-    Point local = globalToLocal({fingerX_, fingerY_});
+    Point local = globalToLocal({e.stageX, e.stageY});
     diffX_ = c.clip->x() - local.x;
     diffY_ = c.clip->y() - local.y;
 
     // Watched on the stage: the finger may be lifted where the shape no longer is.
-    moveId_ = stage->on(ev::PointerMove, [this](Event& m) {
-        if (m.pointerId == finger_) fingerX_ = m.stageX, fingerY_ = m.stageY;
-    }, true, 0, weak());
-    upId_ = stage->on(ev::TouchUp, [this](Event& u) {
-        if (u.pointerId == finger_) onMouseUpDo();
-    }, true, 0, weak());
-    frameId_ = onOwned(ev::EnterFrame, weak(), [this](Event&) { fallowMouse(); });
+    finger_.start(*this, e, [this] { fallowMouse(); }, [this] { onMouseUpDo(); });
 }
 
 void logicGame::fallowMouse() {
     if (!held_) return;
     Choice& c = *held_;
-    Point local = globalToLocal({fingerX_, fingerY_});
+    Point local = globalToLocal(finger_.point());
     c.clip->setPosition(local.x + diffX_, local.y + diffY_);
     if (c.clip->y() > gameConfig::Y_LIMIT) {
         c.clip->setPosition(c.ix, c.iy);
@@ -116,7 +107,7 @@ void logicGame::fallowMouse() {
     }
     Clip& gap = *logicalArray_[3];
     auto* hit = gap.child("hit");
-    if (!hit || !hit->hitTestPoint(fingerX_, fingerY_, true)) return;
+    if (!hit || !hit->hitTestPoint(finger_.x(), finger_.y(), true)) return;
     if (!c.good) {
         wrongOne();
         return;
@@ -139,14 +130,8 @@ void logicGame::onMouseUpDo() {
 }
 
 void logicGame::stopFollowing() {
-    if (frameId_) off(frameId_);
-    if (Stage* stage = this->stage()) {
-        if (moveId_) stage->off(moveId_);
-        if (upId_) stage->off(upId_);
-    }
-    frameId_ = moveId_ = upId_ = 0;
+    finger_.stop();
     held_ = nullptr;
-    finger_ = -1;
 }
 
 // Nothing at all while the lockout is closed, the fairy included.

@@ -116,30 +116,21 @@ void mathGame::addElements() {
 
 void mathGame::onMouseDownDo(Answer& a, Event& e) {
     if (ended() || !a.armed || held_) return;
-    Stage* stage = this->stage();
-    if (!stage) return;
+    if (!onStage()) return;
     held_ = &a;
-    finger_ = e.pointerId;
-    fingerX_ = e.stageX, fingerY_ = e.stageY;
     Clip* screen = gameScreen();
     screen->setChildIndex(a.clip.get(), screen->numChildren() - 1);
-    Point local = screen->globalToLocal({fingerX_, fingerY_});
+    Point local = screen->globalToLocal({e.stageX, e.stageY});
     diffX_ = a.clip->x() - local.x;
     diffY_ = a.clip->y() - local.y;
 
-    moveId_ = stage->on(ev::PointerMove, [this](Event& m) {
-        if (m.pointerId == finger_) fingerX_ = m.stageX, fingerY_ = m.stageY;
-    }, true, 0, weak());
-    upId_ = stage->on(ev::TouchUp, [this](Event& u) {
-        if (u.pointerId == finger_) onMouseUpDo();
-    }, true, 0, weak());
-    frameId_ = onOwned(ev::EnterFrame, weak(), [this](Event&) { fallowMouse(); });
+    finger_.start(*this, e, [this] { fallowMouse(); }, [this] { onMouseUpDo(); });
 }
 
 void mathGame::fallowMouse() {
     if (!held_) return;
     Answer& a = *held_;
-    Point local = gameScreen()->globalToLocal({fingerX_, fingerY_});
+    Point local = gameScreen()->globalToLocal(finger_.point());
     a.clip->setPosition(local.x + diffX_, local.y + diffY_);
     if (a.clip->y() > gameConfig::Y_LIMIT) {
         a.clip->setPosition(a.ix, a.iy);
@@ -169,14 +160,8 @@ void mathGame::onMouseUpDo() {
 }
 
 void mathGame::stopFollowing() {
-    if (frameId_) off(frameId_);
-    if (Stage* stage = this->stage()) {
-        if (moveId_) stage->off(moveId_);
-        if (upId_) stage->off(upId_);
-    }
-    frameId_ = moveId_ = upId_ = 0;
+    finger_.stop();
     held_ = nullptr;
-    finger_ = -1;
 }
 
 // No praise and no fairy here: the spoken sum is the reward.

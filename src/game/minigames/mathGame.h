@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/minigames/FingerFollow.h"
 #include "game/minigames/miniGame.h"
 
 class StarOn;
@@ -62,10 +63,8 @@ private:
     glimmer::ClipPtr number1Symbol_, number2Symbol_, resultSymbol_, myPlusSymbol_, myEqualSymbol_;
 
     Answer* held_ = nullptr;
-    int finger_ = -1;
-    double fingerX_ = 0, fingerY_ = 0;
+    FingerFollow finger_;
     double diffX_ = 0, diffY_ = 0;
-    glimmer::ListenerId frameId_ = 0, moveId_ = 0, upId_ = 0;
 
     bool canPlayWrong_ = true;
     uint64_t myTimeWrong_ = 0;

@@ -67,39 +67,26 @@ void puzzleGame::startGame() {
 
 void puzzleGame::pressed(Piece& p, Event& e) {
     if (ended() || p.placed || dragged_) return;
-    Stage* stage = this->stage();
-    if (!stage) return;
+    if (!onStage()) return;
     dragged_ = &p;
-    dragStage_ = stage->weak();
-    finger_ = e.pointerId;
-    fingerX_ = e.stageX, fingerY_ = e.stageY;
     myPuzzleGame_->setChildIndex(p.obj.get(), myPuzzleGame_->numChildren() - 1);
-    Point local = myPuzzleGame_->globalToLocal({fingerX_, fingerY_});
+    Point local = myPuzzleGame_->globalToLocal({e.stageX, e.stageY});
     diffX_ = p.obj->x() - local.x;
     diffY_ = p.obj->y() - local.y;
 
     // The finger is watched on the stage: it may be lifted where the piece no longer is.
-    moveId_ = stage->on(ev::PointerMove, [this](Event& m) {
-        if (m.pointerId == finger_) fingerX_ = m.stageX, fingerY_ = m.stageY;
-    }, true, 0, weak());
-    upId_ = stage->on(ev::TouchUp, [this](Event& u) {
-        if (u.pointerId != finger_ || !dragged_) return;
+    finger_.start(*this, e, [this] { follow(); }, [this] {
+        if (!dragged_) return;
         Piece& d = *dragged_;
         stopFollowing();
         d.obj->setPosition(d.mx, d.my);
-    }, true, 0, weak());
-    frameId_ = onOwned(ev::EnterFrame, weak(), [this](Event&) { follow(); });
+    });
 }
 
 void puzzleGame::follow() {
     if (!dragged_) return;
-    if (!onStage()) {
-        // Taken off the display mid-drag: the drag ends here.
-        stopFollowing();
-        return;
-    }
     Piece& p = *dragged_;
-    Point local = myPuzzleGame_->globalToLocal({fingerX_, fingerY_});
+    Point local = myPuzzleGame_->globalToLocal(finger_.point());
     p.obj->setPosition(local.x + diffX_, local.y + diffY_);
     if (p.obj->y() > gameConfig::Y_LIMIT) {
         stopFollowing();
@@ -113,15 +100,8 @@ void puzzleGame::follow() {
 }
 
 void puzzleGame::stopFollowing() {
-    if (frameId_) off(frameId_);
-    if (auto stage = dragStage_.lock()) {
-        if (moveId_) stage->off(moveId_);
-        if (upId_) stage->off(upId_);
-    }
-    dragStage_.reset();
-    frameId_ = moveId_ = upId_ = 0;
+    finger_.stop();
     dragged_ = nullptr;
-    finger_ = -1;
 }
 
 void puzzleGame::snapIn(Piece& p) {

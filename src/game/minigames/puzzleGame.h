@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/minigames/FingerFollow.h"
 #include "game/minigames/miniGame.h"
 
 class StarOn;
@@ -45,11 +46,8 @@ private:
     int frame_ = 1;
 
     Piece* dragged_ = nullptr;
-    int finger_ = -1;
-    double fingerX_ = 0, fingerY_ = 0;
+    FingerFollow finger_;
     double diffX_ = 0, diffY_ = 0;
-    glimmer::ListenerId frameId_ = 0, moveId_ = 0, upId_ = 0;
-    std::weak_ptr<glimmer::DisplayObject> dragStage_;  // where the finger listeners are
 
     uint64_t myTimer_ = 0;
     std::vector<std::shared_ptr<StarOn>> bursts_;

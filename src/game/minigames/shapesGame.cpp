@@ -69,39 +69,26 @@ void shapesGame::generateLevel() {
 
 void shapesGame::pressed(Picture& p, Event& e) {
     if (ended() || p.placed || dragged_) return;
-    Stage* stage = this->stage();
-    if (!stage) return;
+    if (!onStage()) return;
     dragged_ = &p;
-    dragStage_ = stage->weak();
-    finger_ = e.pointerId;
-    fingerX_ = e.stageX, fingerY_ = e.stageY;
     setChildIndex(p.clip.get(), numChildren() - 1);
-    Point local = globalToLocal({fingerX_, fingerY_});
+    Point local = globalToLocal({e.stageX, e.stageY});
     diffX_ = p.clip->x() - local.x;
     diffY_ = p.clip->y() - local.y;
 
     // The finger is watched on the stage: it may be lifted where the picture no longer is.
-    moveId_ = stage->on(ev::PointerMove, [this](Event& m) {
-        if (m.pointerId == finger_) fingerX_ = m.stageX, fingerY_ = m.stageY;
-    }, true, 0, weak());
-    upId_ = stage->on(ev::TouchUp, [this](Event& u) {
-        if (u.pointerId != finger_ || !dragged_) return;
+    finger_.start(*this, e, [this] { follow(); }, [this] {
+        if (!dragged_) return;
         Picture& d = *dragged_;
         stopFollowing();
         sendHome(d);
-    }, true, 0, weak());
-    frameId_ = onOwned(ev::EnterFrame, weak(), [this](Event&) { follow(); });
+    });
 }
 
 void shapesGame::follow() {
     if (!dragged_) return;
-    if (!onStage()) {
-        // Taken off the display mid-drag: the drag ends here.
-        stopFollowing();
-        return;
-    }
     Picture& p = *dragged_;
-    Point local = globalToLocal({fingerX_, fingerY_});
+    Point local = globalToLocal(finger_.point());
     p.clip->setPosition(local.x + diffX_, local.y + diffY_);
     if (p.clip->y() > gameConfig::Y_LIMIT) {
         stopFollowing();
@@ -110,7 +97,7 @@ void shapesGame::follow() {
     }
     for (auto& shadow : objectsArray_) {
         auto* hit = shadow->child("hit");
-        if (!hit || !hit->hitTestPoint(fingerX_, fingerY_, true)) continue;
+        if (!hit || !hit->hitTestPoint(finger_.x(), finger_.y(), true)) continue;
         if (shadow->symbolName() == "shapesShadow" + std::to_string(p.item)) {
             place(p, *shadow);
             return;
@@ -119,15 +106,8 @@ void shapesGame::follow() {
 }
 
 void shapesGame::stopFollowing() {
-    if (frameId_) off(frameId_);
-    if (auto stage = dragStage_.lock()) {
-        if (moveId_) stage->off(moveId_);
-        if (upId_) stage->off(upId_);
-    }
-    dragStage_.reset();
-    frameId_ = moveId_ = upId_ = 0;
+    finger_.stop();
     dragged_ = nullptr;
-    finger_ = -1;
 }
 
 void shapesGame::sendHome(Picture& p) { p.clip->setPosition(p.ix, p.iy); }
