@@ -25,18 +25,7 @@ void differenceGame::startGame() {
     zana("talk", 1500);
 
     // One deck for the whole run: an item comes back only after all thirty were used.
-    auto& deck = gameConfig::differenceArray;
-    if (deck.empty()) {
-        const int n = gameConfig::shapesLevels;
-        deck.assign(n, 0);
-        for (int item = 1; item <= n; ++item) {
-            int slot = randomInt(0, n - 1);
-            while (deck[slot] != 0) slot = randomInt(0, n - 1);
-            deck[slot] = item;
-        }
-    }
-    shapeSelected_ = deck.front();
-    deck.erase(deck.begin());
+    shapeSelected_ = deal(gameConfig::differenceArray, oneTo(gameConfig::shapesLevels));
     differencePoz_ = randomInt(1, 4);
 
     auto& lib = Runtime::get().library();

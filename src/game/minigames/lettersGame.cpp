@@ -31,18 +31,8 @@ void lettersGame::startGame() {
 
 // One deck for the whole run: each letter once per filling, across rounds.
 void lettersGame::generateRandomArrayLetter() {
-    auto& deck = gameConfig::lettersArray;
-    if (deck.empty()) {
-        const int n = int(std::size(gameConfig::lettersTable));
-        deck.assign(n, std::string());
-        for (const char* letter : gameConfig::lettersTable) {
-            int slot = randomInt(0, n - 1);
-            while (!deck[slot].empty()) slot = randomInt(0, n - 1);
-            deck[slot] = letter;
-        }
-    }
-    myLetter_ = deck.front();
-    deck.erase(deck.begin());
+    myLetter_ = deal(gameConfig::lettersArray,
+                     std::vector<std::string>(std::begin(gameConfig::lettersTable), std::end(gameConfig::lettersTable)));
     if (auto* texts = gameScreen()->clip("texts"))
         if (auto* letters = texts->clip("letters")) letters->gotoAndStop(myLetter_);
 }

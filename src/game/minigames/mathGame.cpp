@@ -35,18 +35,7 @@ void mathGame::startGame() {
 
 // One deck for the whole run: within a filling no shape comes twice.
 void mathGame::generateRandomShape() {
-    auto& deck = gameConfig::mathArray;
-    if (deck.empty()) {
-        const int n = gameConfig::shapesLevels;
-        deck.assign(n, 0);
-        for (int shape = 1; shape <= n; ++shape) {
-            int slot = randomInt(0, n - 1);
-            while (deck[slot] != 0) slot = randomInt(0, n - 1);
-            deck[slot] = shape;
-        }
-    }
-    shapeNumber_ = deck.front();
-    deck.erase(deck.begin());
+    shapeNumber_ = deal(gameConfig::mathArray, oneTo(gameConfig::shapesLevels));
 }
 
 void mathGame::createEquation() {

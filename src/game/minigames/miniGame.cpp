@@ -70,3 +70,9 @@ void miniGame::playWrong() { FxSound::PlaySound("wrongMp3" + std::to_string(rand
 
 int miniGame::randomInt(int lo, int hi) { return lo + int(Runtime::get().random().next() * (hi - lo + 1)); }
 double miniGame::random() { return Runtime::get().random().next(); }
+
+std::vector<int> miniGame::oneTo(int n) {
+    std::vector<int> v;
+    for (int i = 1; i <= n; ++i) v.push_back(i);
+    return v;
+}

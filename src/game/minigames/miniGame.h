@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Display.h"
 
@@ -42,6 +43,29 @@ protected:
     void playWrong();
     // A whole number drawn uniformly from lo to hi (both included).
     static int randomInt(int lo, int hi);
+    // A deck kept for the app's run: when empty it is filled with `items` in a random order
+    // (each item in turn into a slot drawn again while taken), then dealt from the front.
+    template <class T>
+    static T deal(std::vector<T>& deck, const std::vector<T>& items) {
+        if (deck.empty()) {
+            const int n = int(items.size());
+            if (n == 0) return T{};
+            std::vector<T> shuffled(items.size());
+            std::vector<bool> taken(items.size(), false);
+            for (const T& item : items) {
+                int slot = randomInt(0, n - 1);
+                while (taken[slot]) slot = randomInt(0, n - 1);
+                taken[slot] = true;
+                shuffled[slot] = item;
+            }
+            deck = std::move(shuffled);
+        }
+        T first = deck.front();
+        deck.erase(deck.begin());
+        return first;
+    }
+    // The numbers 1 to n, the usual deck filling.
+    static std::vector<int> oneTo(int n);
     static double random();
 
 private:

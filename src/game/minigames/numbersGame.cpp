@@ -22,18 +22,7 @@ void numbersGame::startGame() {
     addChild(myNumbersScreen_);
 
     // One deck for the whole run: a picture comes back only after every other one was shown.
-    auto& deck = gameConfig::numbersArray;
-    if (deck.empty()) {
-        int n = myNumbersScreen_->totalFrames();
-        deck.assign(n, 0);
-        for (int number = 1; number <= n; ++number) {
-            int slot = randomInt(0, n - 1);
-            while (deck[slot] != 0) slot = randomInt(0, n - 1);
-            deck[slot] = number;
-        }
-    }
-    frame_ = deck.front();
-    deck.erase(deck.begin());
+    frame_ = deal(gameConfig::numbersArray, oneTo(myNumbersScreen_->totalFrames()));
     myNumbersScreen_->gotoAndStop(frame_);
 
     FxSound::PlaySound("numbersMp3", 1);

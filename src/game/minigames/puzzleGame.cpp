@@ -27,18 +27,7 @@ void puzzleGame::startGame() {
     zana("talk", 1500);
 
     // One deck for the whole run: a picture comes back only after every other one was shown.
-    auto& deck = gameConfig::puzzleArray;
-    if (deck.empty()) {
-        int n = myPuzzleGame_->totalFrames();
-        deck.assign(n, 0);
-        for (int number = 1; number <= n; ++number) {
-            int slot = randomInt(0, n - 1);
-            while (deck[slot] != 0) slot = randomInt(0, n - 1);
-            deck[slot] = number;
-        }
-    }
-    frame_ = deck.front();
-    deck.erase(deck.begin());
+    frame_ = deal(gameConfig::puzzleArray, oneTo(myPuzzleGame_->totalFrames()));
     myPuzzleGame_->gotoAndStop(frame_);
 
     // Reserved up front: the press listeners keep plain pointers into this list.
