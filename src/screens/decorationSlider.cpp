@@ -51,6 +51,15 @@ void addHitArea(Clip& entry) {
 }
 }  // namespace
 
+void decorationSlider::clipTo(DisplayObject& list, DisplayObject* panel) {
+    if (!panel) return;
+    Rect b = panel->bounds(art_.get());
+    const double inset = 6;
+    auto window = make<Shape>();
+    window->beginFill(Color::rgb(0xFFFFFF)).drawRect(b.x + inset, b.y + inset, b.w - 2 * inset, b.h - 2 * inset).endFill();
+    list.setMask(window);
+}
+
 decorationSlider::decorationSlider() {
     art_ = Runtime::get().library().create("decorationSliderArt");
     addChild(art_);
@@ -59,13 +68,7 @@ decorationSlider::decorationSlider() {
     categories_ = adoptList("categoriesSlider");
     items_ = adoptList("subCategorySlider");
     // The item list shows only inside its panel, however long it is.
-    if (itemPanel_) {
-        Rect b = itemPanel_->bounds(art_.get());
-        const double inset = 6;
-        auto window = make<Shape>();
-        window->beginFill(Color::rgb(0xFFFFFF)).drawRect(b.x + inset, b.y + inset, b.w - 2 * inset, b.h - 2 * inset).endFill();
-        items_->setMask(window);
-    }
+    clipTo(*items_, itemPanel_);
 
     if (mainPanel_) homeX_ = mainPanel_->x(), homeY_ = mainPanel_->y();
     // Listeners on the slider's own art may hold `this`: the art goes with the slider.

@@ -46,6 +46,8 @@ public:
 
 private:
     std::shared_ptr<CustomSliderVertical> adoptList(const std::string& name);
+    // A mask the size of its panel, so a long list never shows or answers outside it.
+    void clipTo(glimmer::DisplayObject& list, glimmer::DisplayObject* panel);
     void chooseCategory(const std::string& category);
     void categoryTouchUp(glimmer::Event& e);
     void listCategory();
