@@ -733,7 +733,7 @@ def game_icon(g):
         "difference": [pic("twemoji:1f50d", 88)],
         "puzzle": [pic("twemoji:1f9e9", 88)],
         "letters": [pic("twemoji:1f524", 88)],
-        "memory": [pic("twemoji:1f3b4", 64, -14, 4, rotation=-12), pic("twemoji:1f3b4", 64, 16, -4, rotation=10)],
+        "memory": [pic("art/cards/memory-back.svg", 62, -16, 4, rotation=-12), pic("art/cards/memory-back.svg", 62, 16, -4, rotation=10)],
         "logic": [pic("twemoji:2b50", 38, -30, 0), pic("twemoji:2764", 38, 8, 0), pic("twemoji:2753", 34, 42, 0)],
         "box": [pic("twemoji:1f381", 88)],
         "math": [pic(PLUS_PIC, 74)],
