@@ -17,9 +17,6 @@
 
 using namespace glimmer;
 
-const std::vector<std::string> gameGenerator::gamesArray = {"matching", "shapes", "numbers", "difference", "puzzle",
-                                                            "letters",  "memory", "logic",   "box",        "math"};
-
 gameGenerator::gameGenerator(std::function<void()> onComplete) : onComplete_(std::move(onComplete)) {
     on(ev::AddedToStage, [this](Event& e) {
         if (e.targetObject() == this) added();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/minigames/gameRegistry.h"
 #include "platform/core/Display.h"
 
 class miniGame;
@@ -17,7 +18,8 @@ public:
     explicit gameGenerator(std::function<void()> onComplete);
     ~gameGenerator() override;
 
-    static const std::vector<std::string> gamesArray;
+    // The ten games in table order (the selection keys).
+    static inline const std::vector<std::string>& gamesArray = gameRegistry::names();
     static constexpr int totalGames = 10;
     // The reward item is fitted by its longer side; shoes and tiaras are drawn smaller.
     static constexpr double itemFit = 213;

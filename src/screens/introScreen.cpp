@@ -12,9 +12,6 @@
 
 using namespace glimmer;
 
-const char* const introScreen::GAMES[10] = {"matching", "shapes", "numbers", "difference", "puzzle",
-                                            "letters",  "memory", "logic",   "box",        "math"};
-
 void showSoundState(Clip* soundBtn) {
     if (soundBtn) soundBtn->gotoAndStop(Repository::FX_VOLUME == 1 ? 1 : 2);
 }
@@ -72,11 +69,11 @@ void introScreen::openPanel() {
     selected_ = 0;
     Clip* pannel = panel_->clip("pannel");
     auto* cookie = DocumentClass::myCookie.get();
-    for (auto* g : GAMES) {
+    for (auto& g : GAMES) {
         bool on = cookie && cookie->gameFlag(g) ? *cookie->gameFlag(g) : true;
         if (pannel) {
             if (auto* t = pannel->clip(g)) t->gotoAndStop(on ? 1 : 2);
-            if (auto* l = pannel->clip(std::string(g) + "Txt")) l->gotoAndStop(on ? 1 : 2);
+            if (auto* l = pannel->clip(g + "Txt")) l->gotoAndStop(on ? 1 : 2);
         }
         if (on) ++selected_;
     }
@@ -97,7 +94,7 @@ void introScreen::panelTapped(Event& e) {
         homeClicked();
         return;
     }
-    for (auto* g : GAMES)
+    for (auto& g : GAMES)
         if (n == g) {
             toggle(g);
             return;

@@ -3,6 +3,7 @@
 // game-selection panel in which the child picks the games of a round.
 #include <functional>
 
+#include "game/minigames/gameRegistry.h"
 #include "platform/core/Display.h"
 
 class introScreen : public glimmer::Clip {
@@ -14,7 +15,8 @@ public:
     glimmer::Clip* panel() const { return panel_.get(); }
     int selectedCount() const { return selected_; }
 
-    static const char* const GAMES[10];
+    // The ten toggles, named as the games.
+    static inline const std::vector<std::string>& GAMES = gameRegistry::names();
 
 private:
     void added();

@@ -15,7 +15,7 @@ TEST_F(Shell, FirstLaunchWritesEveryDefaultBeforeTheIntro) {
     EXPECT_EQ(std::get<int64_t>(player.at("nextAchiv")), 0);
     EXPECT_EQ(std::get<bool>(player.at("tutorialShow")), false);
     EXPECT_EQ(std::get<int64_t>(player.at("achievements")), 0);
-    for (auto* g : introScreen::GAMES) EXPECT_EQ(std::get<bool>(player.at(g)), true) << g;
+    for (auto& g : introScreen::GAMES) EXPECT_EQ(std::get<bool>(player.at(g)), true) << g;
     auto deco = stores.written("myDataGlimmerdell");
     ASSERT_EQ(deco.size(), 11u);
     for (auto& [k, v] : deco) EXPECT_EQ(std::get<int64_t>(v), 2) << k;

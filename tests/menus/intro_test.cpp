@@ -34,7 +34,7 @@ TEST_F(Intro, WithOneSelectedAnotherJoinsAndThenEitherCanLeave) {
     // Cases: which of the two selected games is turned off afterwards.
     for (const char* leaving : {"box", "shapes"}) {
         restart();
-        for (auto* g : introScreen::GAMES) *DocumentClass::myCookie->gameFlag(g) = std::string(g) == "box";
+        for (auto& g : introScreen::GAMES) *DocumentClass::myCookie->gameFlag(g) = std::string(g) == "box";
         openPanel();
         EXPECT_EQ(controller()->intro()->selectedCount(), 1);
         tapGame("box");  // the only one: stays

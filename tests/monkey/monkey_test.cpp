@@ -271,7 +271,7 @@ protected:
                 return "decoration key " + cat.nume + " missing or not a number";
         }
         bool selected = false;
-        for (auto* g : introScreen::GAMES) selected |= std::get<bool>(player.at(g));
+        for (auto& g : introScreen::GAMES) selected |= std::get<bool>(player.at(g));
         if (!selected) return "no game selected";
 
         for (auto& o : runtime->scheduler().liveOwners()) {
