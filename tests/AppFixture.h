@@ -146,6 +146,19 @@ protected:
         tapAt(b.x + b.w / 2, b.y + b.h / 2);
         return true;
     }
+    // One finger, a frame after each step, as a child's drag arrives.
+    void down(Point p) {
+        runtime->stage().pointerDown(0, p.x, p.y);
+        runtime->advanceFrames(1);
+    }
+    void moveTo(Point p) {
+        runtime->stage().pointerMove(0, p.x, p.y);
+        runtime->advanceFrames(1);
+    }
+    void up(Point p) {
+        runtime->stage().pointerUp(0, p.x, p.y);
+        runtime->advanceFrames(1);
+    }
     void back() {
         runtime->stage().keyDown(key::Back);
         runtime->advanceFrames(1);

@@ -90,18 +90,6 @@ protected:
     static std::optional<Point> drawnPoint(const DisplayObject& o) { return games1::drawnPoint(o); }
     static std::optional<Point> undrawnPoint(const DisplayObject& o) { return games1::undrawnPoint(o); }
 
-    void down(Point p) {
-        runtime->stage().pointerDown(0, p.x, p.y);
-        runtime->advanceFrames(1);
-    }
-    void moveTo(Point p) {
-        runtime->stage().pointerMove(0, p.x, p.y);
-        runtime->advanceFrames(1);
-    }
-    void up(Point p) {
-        runtime->stage().pointerUp(0, p.x, p.y);
-        runtime->advanceFrames(1);
-    }
     void tapPoint(Point p) { tapAt(p.x, p.y); }
     void tapClose() {
         auto* btn = game && game->gameScreen() ? game->gameScreen()->child("closeBtn") : nullptr;

@@ -13,18 +13,6 @@ using glimmer::Point;
 
 class GamesInRound : public RoundTest {
 protected:
-    void down(Point p) {
-        runtime->stage().pointerDown(0, p.x, p.y);
-        runtime->advanceFrames(1);
-    }
-    void moveTo(Point p) {
-        runtime->stage().pointerMove(0, p.x, p.y);
-        runtime->advanceFrames(1);
-    }
-    void up(Point p) {
-        runtime->stage().pointerUp(0, p.x, p.y);
-        runtime->advanceFrames(1);
-    }
     void tapAtPoint(Point p) { tapAt(p.x, p.y); }
 
     // Plays the current game up to its last right answer; its finishing wait follows.
