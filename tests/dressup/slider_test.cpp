@@ -30,7 +30,9 @@ protected:
         double top = 0, widest = 0;
         for (size_t i = 0; i < list.size(); ++i) {
             Rect b = list[i]->bounds(&items());
-            if (list[i]->name() != "clearCategory") EXPECT_NEAR(b.w, 60, 1e-6) << list[i]->name();
+            if (list[i]->name() != "clearCategory") {
+                EXPECT_NEAR(b.w, 60, 1e-6) << list[i]->name();
+            }
             EXPECT_NEAR(b.y, top, 1e-6) << list[i]->name() << " at " << i;
             EXPECT_NEAR(list[i]->x(), 0, 1e-9);
             top = b.y + b.h + 20;

@@ -93,8 +93,12 @@ TEST_F(Numbers, LinesFollowTheRightTapsAndCloseTheOutline) {
             }
             tapDot(k);
             EXPECT_EQ(fxCount("_" + std::to_string(k)), 1u);
-            if (clear(mid(k - 1, k))) EXPECT_TRUE(lineAt(mid(k - 1, k))) << k - 1 << "-" << k;
-            if (k < n && clear(mid(k, k + 1))) EXPECT_FALSE(lineAt(mid(k, k + 1))) << "not yet " << k;
+            if (clear(mid(k - 1, k))) {
+                EXPECT_TRUE(lineAt(mid(k - 1, k))) << k - 1 << "-" << k;
+            }
+            if (k < n && clear(mid(k, k + 1))) {
+                EXPECT_FALSE(lineAt(mid(k, k + 1))) << "not yet " << k;
+            }
         }
         EXPECT_TRUE(lineAt(mid(n, 1))) << "the closing line back to dot 1, frame " << frame;
         // 8 thick: 3 units off the middle of a line is on it, 6 is off it.

@@ -66,7 +66,10 @@ bool Store::remove(std::string_view key) {
 
 nlohmann::json storeValuesToJson(const StoreValues& values) {
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : values) std::visit([&j, &k](const auto& x) { j[k] = x; }, v);
+    for (auto& [k, v] : values) {
+        auto& slot = j[k];
+        std::visit([&slot](const auto& x) { slot = x; }, v);
+    }
     return j;
 }
 
