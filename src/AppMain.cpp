@@ -6,8 +6,6 @@
 #include <filesystem>
 
 #include "app/DocumentClass.h"
-#include "app/Repository.h"
-#include "app/Services.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
@@ -22,6 +20,8 @@
 #include "platform/services/SoundMixer.h"
 #include "platform/services/Store.h"
 #include "platform/services/Url.h"
+#include "shared/Repository.h"
+#include "shared/Services.h"
 
 using namespace glimmer;
 
