@@ -10,6 +10,7 @@
 #include "app/DocumentClass.h"
 #include "app/Repository.h"
 #include "app/Services.h"
+#include "more_games/TrackManager.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
@@ -119,6 +120,8 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     s.wallClockMs = wallClock;
     s.trackingId = tracking;
     AppServices::set(s);
+    // The cross-promotion module reports to its own account through a tracker of its own.
+    TrackManager::setTrackerFactory([cfg, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, cfg); });
 
     auto app = make<DocumentClass>();
     addFramePump(app, FramePump{[] {
