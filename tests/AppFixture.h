@@ -70,7 +70,7 @@ protected:
     void launch(uint64_t seed = 1234) {
         DocumentClass::resetSharedState();
         runtime = std::make_unique<Runtime>();
-        runtime->random().reseed(seed);
+        runtime->seed(seed);
         runtime->setLibrary(bakedLibrary());
         runtime->stage().setDeviceSize(1280, 820);
         sound = std::make_unique<RecordingSoundService>();
