@@ -23,6 +23,7 @@
 #include "platform/services/SoundMixer.h"
 #include "platform/services/Store.h"
 #include "platform/services/Url.h"
+#include "screens/saveJpg.h"
 #include "shared/Repository.h"
 #include "shared/Services.h"
 
@@ -106,6 +107,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     real.apps = std::make_unique<DesktopAppRegistry>();
     std::string docs = !o.documentsDir.empty() ? o.documentsDir : real.settings->getText("documentsDir", "");
     real.files = std::make_unique<DiskFiles>(documentsFolder(docs));
+    real.files->removeStaleTemps(saveJpg::FOLDER);
 
     AppServices s;
     s.sound = real.sound.get();
