@@ -66,10 +66,7 @@ bool Store::remove(std::string_view key) {
 
 nlohmann::json storeValuesToJson(const StoreValues& values) {
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : values) {
-        auto& slot = j[k];
-        std::visit([&slot](const auto& x) { slot = x; }, v);
-    }
+    for (auto& kv : values) std::visit([&j, &k = kv.first](const auto& x) { j[k] = x; }, kv.second);
     return j;
 }
 
