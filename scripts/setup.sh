@@ -32,4 +32,4 @@ if [ ! -d "$top/assets/node_modules/@twemoji/svg" ]; then
 fi
 
 cmake -S "$top" -B "$build" -G Ninja "$@"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${GLIMMER_JOBS:-$(nproc)}"

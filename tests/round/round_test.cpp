@@ -94,6 +94,7 @@ TEST_F(Round, RewardCategorySearch) {
         DocumentClass::myCookie->nextAchiv = c.start;
         startRound({"matching"});
         std::vector<int> before;
+        before.reserve(table.size());
         for (auto& row : table) before.push_back(row.unloacked);
         analytics->clear();
         finishGames(10);
@@ -296,7 +297,7 @@ namespace {
 
 TEST_F(Round, BackDuringEachKindOfGameLeavesNothingActing) {
     for (int k = 0; k < 10; ++k) {
-        const std::string name = gameGenerator::gamesArray[k];
+        const std::string& name = gameGenerator::gamesArray[k];
         SCOPED_TRACE(name);
         if (!gameRegistry::find(name)) continue;  // not in this build yet
         restart(100 + k);
