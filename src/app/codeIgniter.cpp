@@ -13,6 +13,10 @@
 
 using namespace glimmer;
 
+void codeIgniter::screenChanged() {
+    if (Runtime::exists()) Runtime::get().stage().holdTouches(screenChangeGuardMs);
+}
+
 codeIgniter::codeIgniter() {
     on(ev::AddedToStage, [this](Event& e) {
         if (e.targetObject() == this) started();
@@ -43,6 +47,7 @@ void codeIgniter::destroyIntro() {
     if (!intro_) return;
     removeChild(intro_.get());
     intro_.reset();
+    screenChanged();
 }
 
 void codeIgniter::addIntro() {
@@ -51,6 +56,7 @@ void codeIgniter::addIntro() {
         [this, w] { if (w.lock()) destroyIntro(); },
         [this, w] { if (w.lock()) addPreGameScreen(); });
     addChild(intro_);
+    screenChanged();
 }
 
 void codeIgniter::addPreGameScreen() {
@@ -60,12 +66,14 @@ void codeIgniter::addPreGameScreen() {
         [this, w] { if (w.lock()) addGameScreen(); },
         [this, w] { if (w.lock()) addIntro(); });
     addChild(preGame_);
+    screenChanged();
 }
 
 void codeIgniter::destroyPreGameFinished() {
     if (!preGame_) return;
     removeChild(preGame_.get());
     preGame_.reset();
+    screenChanged();
 }
 
 void codeIgniter::addGameScreen() {
@@ -73,6 +81,7 @@ void codeIgniter::addGameScreen() {
     std::weak_ptr<DisplayObject> w = weak();
     round_ = std::make_shared<gameGenerator>([this, w] { if (w.lock()) finishGame(); });
     addChild(round_);
+    screenChanged();
 }
 
 void codeIgniter::finishGame() {
@@ -86,6 +95,7 @@ void codeIgniter::finishGame() {
         removeChild(keepRound.get());
     }
     round_.reset();
+    screenChanged();
 }
 
 void codeIgniter::backPressed() {
@@ -111,6 +121,7 @@ void codeIgniter::showQuitConfirm() {
     if (quit_) return;
     quit_ = Runtime::get().library().create("quitConfirmScreen");
     addChild(quit_);
+    screenChanged();
     Repository::setState("none");
     std::weak_ptr<DisplayObject> w = weak();
     quit_->on(ev::Click, [this, w](Event& e) {
@@ -125,6 +136,7 @@ void codeIgniter::showQuitConfirm() {
             q->offType(ev::Click);
             removeChild(q.get());
             quit_.reset();
+            screenChanged();
         }
     });
 }
@@ -138,6 +150,9 @@ void codeIgniter::showMoreGamesFromIntro() {
 }
 
 void codeIgniter::deactivated() {
+    // A second notice while away must not take the muted volume for the child's choice.
+    if (inBackground_) return;
+    inBackground_ = true;
     soundWasOn_ = Repository::FX_VOLUME == 1;
     Repository::FX_VOLUME = 0;
     Repository::MUSIC_VOLUME = 0;
@@ -146,6 +161,7 @@ void codeIgniter::deactivated() {
 }
 
 void codeIgniter::activated() {
+    inBackground_ = false;
     double v = soundWasOn_ ? 1 : 0;
     Repository::FX_VOLUME = v;
     Repository::MUSIC_VOLUME = v;

@@ -12,6 +12,11 @@ class gameGenerator;
 
 class codeIgniter : public glimmer::Clip {
 public:
+    // A touch going down this soon after a screen appeared or went away does nothing: a small
+    // child's double tap must not press what the next screen has under the same spot.
+    static constexpr double screenChangeGuardMs = 400;
+    static void screenChanged();
+
     codeIgniter();
     ~codeIgniter() override;
 
@@ -43,6 +48,7 @@ private:
     std::shared_ptr<gameGenerator> round_;
     glimmer::ClipPtr quit_;
     bool soundWasOn_ = true;
+    bool inBackground_ = false;
     bool started_ = false;
     std::vector<std::pair<glimmer::EventDispatcher*, glimmer::ListenerId>> stageListeners_;
 };

@@ -2,6 +2,7 @@
 
 #include "app/Services.h"
 #include "app/gameConfig.h"
+#include "game/minigames/gameRegistry.h"
 #include "platform/base/Trace.h"
 #include "platform/services/Store.h"
 
@@ -51,6 +52,12 @@ void PlayerData::readPlayerData() {
         else if (key == "tutorialShow") tutorialShow = store_->getBool(key, tutorialShow);
         else if (bool* f = gameFlag(key)) *f = store_->getBool(key, *f);
     }
+    // No game chosen (a damaged store, or one of an older version) would leave an empty round:
+    // read it as every game chosen. The store is left as it is until the child toggles a game.
+    bool any = false;
+    for (const auto& g : gameRegistry::names()) any = any || *gameFlag(g);
+    if (!any)
+        for (const auto& g : gameRegistry::names()) *gameFlag(g) = true;
 }
 
 void PlayerData::saveData(const std::string& name) {

@@ -1,5 +1,7 @@
 #include "data/cookieManager.h"
 
+#include <algorithm>
+
 #include "app/Services.h"
 #include "platform/base/Trace.h"
 #include "platform/services/Store.h"
@@ -20,7 +22,10 @@ void cookieManager::setPlayerCookieData(std::vector<UnlockedCategory>& table) {
             store_->setInt(name, table[i].unloacked);
             if (!store_->flush()) glimmer::trace("cookieManager: write failed: " + store_->lastError());
         } else if (i < Repository::UNLOACKED_CATEGORIES.size()) {
-            Repository::UNLOACKED_CATEGORIES[i].unloacked = int(store_->getInt(name, table[i].unloacked));
+            // A count out of range (a damaged store) would ask for items that do not exist.
+            auto& row = Repository::UNLOACKED_CATEGORIES[i];
+            int64_t stored = store_->getInt(name, table[i].unloacked);
+            row.unloacked = int(std::clamp<int64_t>(stored, 0, std::max(row.maxItems, 0)));
         }
     }
 }

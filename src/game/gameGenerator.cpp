@@ -4,6 +4,7 @@
 
 #include "app/DocumentClass.h"
 #include "app/FxSound.h"
+#include "app/codeIgniter.h"
 #include "app/Repository.h"
 #include "app/Tracking.h"
 #include "data/PlayerData.h"
@@ -137,9 +138,12 @@ void gameGenerator::giveReward() {
     myAchivScreen_ = Runtime::get().library().create("achievementsScreen");
     addChildAt(myAchivScreen_, fairyIndex());
     Tracking::screenView("/achievementScreen");
+    codeIgniter::screenChanged();
     std::weak_ptr<DisplayObject> w = weak();
-    auto close = [this, w](Event&) {
-        if (w.lock()) closeAchivements();
+    const int64_t shownAt = Runtime::get().now();
+    // The prize is seen before a tap can close it; BACK still ends the round at once.
+    auto close = [this, w, shownAt](Event&) {
+        if (w.lock() && Runtime::get().now() - shownAt >= rewardLockMs) closeAchivements();
     };
     if (auto* btn = myAchivScreen_->child("closeBtn")) closeBtnClickId_ = btn->on(ev::Click, close);
     achivClickId_ = myAchivScreen_->on(ev::Click, close);

@@ -1,10 +1,12 @@
 #include "screens/introScreen.h"
 
 #include "app/FxSound.h"
+#include "app/codeIgniter.h"
 #include "app/Repository.h"
 #include "app/Tracking.h"
 #include "app/Services.h"
 #include "data/PlayerData.h"
+#include "data/soundSwitch.h"
 #include "app/DocumentClass.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
@@ -22,6 +24,7 @@ void switchSound(Clip* soundBtn) {
     Repository::MUSIC_VOLUME = v;
     FxSound::SetVolume(v);
     MusicSound::SetVolume(v);
+    soundSwitch::save(v == 1);
     showSoundState(soundBtn);
 }
 
@@ -63,6 +66,7 @@ void introScreen::openPanel() {
     FxSound::PlaySound("choosethegamesyoulike", 1);
     panel_ = Runtime::get().library().create("choseGameScreen");
     addChild(panel_);
+    codeIgniter::screenChanged();
     // The panel shows its first frame as it is added.
     Tracking::screenView("-selectGameScreen");
     if (auto* raze = art_->child("raze")) raze->setVisible(false);
@@ -134,6 +138,7 @@ void introScreen::closePanel() {
     panel_->off(panelListener_);
     removeChild(panel_.get());
     panel_.reset();
+    codeIgniter::screenChanged();
 }
 
 void introScreen::homeClicked() {
