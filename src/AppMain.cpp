@@ -25,6 +25,7 @@
 #include "platform/services/SoundMixer.h"
 #include "platform/services/Store.h"
 #include "platform/services/Url.h"
+#include "screens/saveJpg.h"
 
 using namespace glimmer;
 
@@ -106,6 +107,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     real.apps = std::make_unique<DesktopAppRegistry>();
     std::string docs = !o.documentsDir.empty() ? o.documentsDir : real.settings->getText("documentsDir", "");
     real.files = std::make_unique<DiskFiles>(documentsFolder(docs));
+    real.files->removeStaleTemps(saveJpg::FOLDER);
 
     AppServices s;
     s.sound = real.sound.get();
