@@ -1,8 +1,6 @@
 #include "app/codeIgniter.h"
 
 #include "app/DocumentClass.h"
-#include "app/FxSound.h"
-#include "app/Repository.h"
 #include "game/gameGenerator.h"
 #include "more_games/CrossPromotion.h"
 #include "platform/base/Trace.h"
@@ -10,12 +8,11 @@
 #include "platform/core/Runtime.h"
 #include "screens/introScreen.h"
 #include "screens/preGameScreen.h"
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
+#include "shared/screenGuard.h"
 
 using namespace glimmer;
-
-void codeIgniter::screenChanged() {
-    if (Runtime::exists()) Runtime::get().stage().holdTouches(screenChangeGuardMs);
-}
 
 codeIgniter::codeIgniter() {
     on(ev::AddedToStage, [this](Event& e) {
@@ -47,7 +44,7 @@ void codeIgniter::destroyIntro() {
     if (!intro_) return;
     removeChild(intro_.get());
     intro_.reset();
-    screenChanged();
+    screenGuard::arm();
 }
 
 void codeIgniter::addIntro() {
@@ -56,7 +53,7 @@ void codeIgniter::addIntro() {
         [this, w] { if (w.lock()) destroyIntro(); },
         [this, w] { if (w.lock()) addPreGameScreen(); });
     addChild(intro_);
-    screenChanged();
+    screenGuard::arm();
 }
 
 void codeIgniter::addPreGameScreen() {
@@ -66,14 +63,14 @@ void codeIgniter::addPreGameScreen() {
         [this, w] { if (w.lock()) addGameScreen(); },
         [this, w] { if (w.lock()) addIntro(); });
     addChild(preGame_);
-    screenChanged();
+    screenGuard::arm();
 }
 
 void codeIgniter::destroyPreGameFinished() {
     if (!preGame_) return;
     removeChild(preGame_.get());
     preGame_.reset();
-    screenChanged();
+    screenGuard::arm();
 }
 
 void codeIgniter::addGameScreen() {
@@ -81,7 +78,7 @@ void codeIgniter::addGameScreen() {
     std::weak_ptr<DisplayObject> w = weak();
     round_ = std::make_shared<gameGenerator>([this, w] { if (w.lock()) finishGame(); });
     addChild(round_);
-    screenChanged();
+    screenGuard::arm();
 }
 
 void codeIgniter::finishGame() {
@@ -95,7 +92,7 @@ void codeIgniter::finishGame() {
         removeChild(keepRound.get());
     }
     round_.reset();
-    screenChanged();
+    screenGuard::arm();
 }
 
 void codeIgniter::backPressed() {
@@ -121,7 +118,7 @@ void codeIgniter::showQuitConfirm() {
     if (quit_) return;
     quit_ = Runtime::get().library().create("quitConfirmScreen");
     addChild(quit_);
-    screenChanged();
+    screenGuard::arm();
     Repository::setState("none");
     std::weak_ptr<DisplayObject> w = weak();
     quit_->on(ev::Click, [this, w](Event& e) {
@@ -136,7 +133,7 @@ void codeIgniter::showQuitConfirm() {
             q->offType(ev::Click);
             removeChild(q.get());
             quit_.reset();
-            screenChanged();
+            screenGuard::arm();
         }
     });
 }

@@ -12,10 +12,6 @@ class gameGenerator;
 
 class codeIgniter : public glimmer::Clip {
 public:
-    // A touch going down this soon after a screen appeared or went away does nothing: a small
-    // child's double tap must not press what the next screen has under the same spot.
-    static constexpr double screenChangeGuardMs = 400;
-    static void screenChanged();
 
     codeIgniter();
     ~codeIgniter() override;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/Services.h"
 #include "platform/base/Trace.h"
 #include "platform/services/Store.h"
+#include "shared/Services.h"
 
 cookieManager::cookieManager() = default;
 cookieManager::~cookieManager() = default;

@@ -1,6 +1,6 @@
 #include "data/soundSwitch.h"
 
-#include "app/Services.h"
+#include "shared/Services.h"
 #include "platform/base/Trace.h"
 #include "platform/services/Store.h"
 

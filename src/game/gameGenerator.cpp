@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include "app/DocumentClass.h"
-#include "app/FxSound.h"
-#include "app/codeIgniter.h"
-#include "app/Repository.h"
-#include "app/Tracking.h"
+#include "data/AppData.h"
 #include "data/PlayerData.h"
 #include "data/cookieManager.h"
 #include "game/StarOn.h"
@@ -15,6 +11,10 @@
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
+#include "shared/Tracking.h"
+#include "shared/screenGuard.h"
 
 using namespace glimmer;
 
@@ -52,7 +52,7 @@ double gameGenerator::fitSize(const std::string& nume) {
 void gameGenerator::added() {
     if (started_) return;
     started_ = true;
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     for (auto& g : gamesArray) {
         bool* f = cookie ? cookie->gameFlag(g) : nullptr;
         if (!f || *f) myGames_.push_back(g);
@@ -117,7 +117,7 @@ void gameGenerator::levelFinished() {
 
 void gameGenerator::giveReward() {
     auto& table = Repository::UNLOACKED_CATEGORIES;
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     if (table.empty() || !cookie) {
         removeZana();
         end();
@@ -138,7 +138,7 @@ void gameGenerator::giveReward() {
     myAchivScreen_ = Runtime::get().library().create("achievementsScreen");
     addChildAt(myAchivScreen_, fairyIndex());
     Tracking::screenView("/achievementScreen");
-    codeIgniter::screenChanged();
+    screenGuard::arm();
     std::weak_ptr<DisplayObject> w = weak();
     const int64_t shownAt = Runtime::get().now();
     // The prize is seen before a tap can close it; BACK still ends the round at once.
@@ -149,12 +149,12 @@ void gameGenerator::giveReward() {
     achivClickId_ = myAchivScreen_->on(ev::Click, close);
     showItem();
     advanceNextAchiv();
-    int level = DocumentClass::myCookieDecoration ? DocumentClass::myCookieDecoration->getPlayerLevel() : 0;
+    int level = AppData::myCookieDecoration ? AppData::myCookieDecoration->getPlayerLevel() : 0;
     Tracking::event("DailyReward", ": ", std::to_string(level));
 }
 
 void gameGenerator::showItem() {
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     UnlockedCategory& row = Repository::UNLOACKED_CATEGORIES[cookie->nextAchiv];
     const std::string nume = row.nume;
     const int number = row.unloacked + 1;
@@ -178,11 +178,11 @@ void gameGenerator::showItem() {
         particleBubble_->StartEmit(int(itemX), int(itemY));
     }
     // Saved now: the unlock stands even if the app stops while the reward is shown.
-    if (DocumentClass::myCookieDecoration) DocumentClass::myCookieDecoration->saveData(nume, number);
+    if (AppData::myCookieDecoration) AppData::myCookieDecoration->saveData(nume, number);
 }
 
 void gameGenerator::advanceNextAchiv() {
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     if (!cookie) return;
     int rows = int(Repository::UNLOACKED_CATEGORIES.size());
     cookie->nextAchiv = cookie->nextAchiv + 1 >= rows ? 0 : cookie->nextAchiv + 1;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/Repository.h"
 #include "platform/core/Runtime.h"
+#include "shared/Repository.h"
 
 using namespace glimmer;
 

@@ -1,7 +1,7 @@
 // What a small child's hands do that nobody meant: the second half of a double tap landing on
 // the next screen, taps that close the prize before it is seen, a damaged store.
 #include "RoundFixture.h"
-#include "app/codeIgniter.h"
+#include "shared/screenGuard.h"
 #include "screens/preGameScreen.h"
 
 using namespace testing_round;
@@ -88,12 +88,12 @@ TEST_F(ChildTaps, TheSecondTapOfADoubleTapDoesNothingOnTheNextScreen) {
         doubleTap(c.button);
         c.holds();
         // The hold is brief: a deliberate tap a moment later acts.
-        wait(codeIgniter::screenChangeGuardMs);
+        wait(screenGuard::kMs);
     }
 }
 
 TEST_F(ChildTaps, ATapJustAfterTheHoldActs) {
-    doubleTap("choseGameBtn", codeIgniter::screenChangeGuardMs + 20);
+    doubleTap("choseGameBtn", screenGuard::kMs + 20);
     // The second tap reached the panel: whatever lay under it was toggled.
     EXPECT_FALSE(allGamesOn());
 }
