@@ -8,8 +8,6 @@
 #include <filesystem>
 
 #include "app/DocumentClass.h"
-#include "app/Repository.h"
-#include "app/Services.h"
 #include "more_games/TrackManager.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
@@ -26,6 +24,8 @@
 #include "platform/services/Store.h"
 #include "platform/services/Url.h"
 #include "screens/saveJpg.h"
+#include "shared/Repository.h"
+#include "shared/Services.h"
 
 using namespace glimmer;
 

@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstdint>
 
-#include "app/Services.h"
 #include "platform/base/Trace.h"
 #include "platform/services/Store.h"
+#include "shared/Services.h"
 
 cookieManager::cookieManager() = default;
 cookieManager::~cookieManager() = default;
