@@ -41,6 +41,19 @@ TEST_F(Shell, LaterLaunchChangesNothingAndKeepsStoredValues) {
     EXPECT_EQ(DocumentClass::myCookieDecoration->getPlayerLevel(), 20);
 }
 
+TEST_F(Shell, HandWrittenCountsAtTheEndOfTheirRangeGiveALevelWithoutOverflow) {
+    {
+        auto deco = stores.open("myDataGlimmerdell");
+        deco->setInt("hair", 2147483647);
+        deco->setInt("dress", 2147483647);
+        deco->setInt("pet", int64_t{1} << 40);
+        ASSERT_TRUE(deco->flush());
+    }
+    restart();
+    EXPECT_EQ(Repository::UNLOACKED_CATEGORIES[3].unloacked, 2147483647) << "held at the end of int";
+    EXPECT_EQ(DocumentClass::myCookieDecoration->getPlayerLevel(), 2147483647);
+}
+
 TEST_F(Shell, PartialStoreGainsOnlyTheMissingKeys) {
     quit();
     MemoryStoreFactory fresh;
