@@ -1,6 +1,8 @@
 #include "data/cookieManager.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "platform/base/Trace.h"
 #include "platform/services/Store.h"
@@ -31,9 +33,9 @@ void cookieManager::setPlayerCookieData(std::vector<UnlockedCategory>& table) {
 }
 
 int cookieManager::getPlayerLevel() const {
-    int sum = 0;
+    int64_t sum = 0;
     for (auto& c : Repository::UNLOACKED_CATEGORIES) sum += c.unloacked;
-    return sum;
+    return int(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
 }
 
 void cookieManager::saveData(const std::string& name, int value) {

@@ -43,14 +43,14 @@ TEST_F(ChildTaps, TheSecondTapOfADoubleTapDoesNothingOnTheNextScreen) {
     const Case cases[] = {
         {"intro play: no game is turned off", [] {}, "choseGameBtn",
          [&] {
-             EXPECT_EQ(Repository::GAME_STATE, "choseGame");
+             EXPECT_EQ(Repository::GAME_STATE, GameState::choseGame);
              EXPECT_TRUE(allGamesOn());
              for (auto& g : gameGenerator::gamesArray)
                  EXPECT_TRUE(std::get<bool>(stores.written("myDataWavelarkglimmerdell").at(g))) << g;
          }},
         {"panel play: no round starts", [&] { tap("choseGameBtn"); }, "pannel.playBtn",
          [&] {
-             EXPECT_EQ(Repository::GAME_STATE, "pregame");
+             EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
              EXPECT_EQ(round(), nullptr);
          }},
         {"pre-game close: the intro is not muted",
@@ -60,12 +60,12 @@ TEST_F(ChildTaps, TheSecondTapOfADoubleTapDoesNothingOnTheNextScreen) {
          },
          "closeBtn",
          [&] {
-             EXPECT_EQ(Repository::GAME_STATE, "intro");
+             EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
              EXPECT_EQ(Repository::FX_VOLUME, 1);
          }},
         {"game close: the pre-game screen stays", [&] { startRound({"matching"}); }, "closeBtn",
          [&] {
-             EXPECT_EQ(Repository::GAME_STATE, "pregame");
+             EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
              EXPECT_NE(controller()->preGame(), nullptr);
          }},
         {"reward close: the pre-game screen stays",
@@ -77,7 +77,7 @@ TEST_F(ChildTaps, TheSecondTapOfADoubleTapDoesNothingOnTheNextScreen) {
          },
          "closeBtn",
          [&] {
-             EXPECT_EQ(Repository::GAME_STATE, "pregame");
+             EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
              EXPECT_NE(controller()->preGame(), nullptr);
          }},
     };
@@ -113,7 +113,7 @@ TEST_F(ChildTaps, TheRewardIsSeenBeforeATapClosesIt) {
     wait(double(shown + gameGenerator::rewardLockMs - runtime->now()));
     tapAt(200, 750);
     EXPECT_EQ(round(), nullptr);
-    EXPECT_EQ(Repository::GAME_STATE, "pregame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
 }
 
 TEST_F(ChildTaps, BackClosesTheRewardAtOnce) {
@@ -122,7 +122,7 @@ TEST_F(ChildTaps, BackClosesTheRewardAtOnce) {
     ASSERT_NE(round()->myAchivScreen(), nullptr);
     back();
     EXPECT_EQ(round(), nullptr);
-    EXPECT_EQ(Repository::GAME_STATE, "pregame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
 }
 
 }  // namespace
