@@ -27,6 +27,8 @@ public:
     bool has(const std::string& name) const override;
     std::optional<int> play(const std::string& name, int64_t repeats, const std::string& player,
                             double volume) override;
+    std::optional<int> playFrom(const std::string& name, double startMs, const std::string& player,
+                                double volume) override;
     void stop(int channel) override;
     void stopAll(const std::string& player) override;
     void setVolume(int channel, double volume) override;
@@ -42,7 +44,10 @@ private:
         bool busy = false;
         std::string name;
         std::string player;
+        Mix_Chunk* part = nullptr;  // the tail of a sound played from inside it; freed when done
     };
+    std::optional<int> start(const std::string& name, int64_t repeats, const std::string& player, double volume,
+                             double startMs);
     Mix_Chunk* chunkFor(const std::string& name);
     std::string pathOf(const std::string& file) const;
     void freeChunks();
