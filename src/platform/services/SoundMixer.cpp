@@ -132,6 +132,23 @@ Mix_Chunk* MixerSoundService::chunkFor(const std::string& name) {
     return chunk;
 }
 
+int64_t MixerSoundService::lengthMs(const std::string& name) {
+    Mix_Chunk* chunk = open_ ? chunkFor(name) : nullptr;
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (!chunk || !Mix_QuerySpec(&freq, &format, &channels) || freq <= 0 || channels <= 0) return 0;
+    int64_t frameBytes = int64_t(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+    if (frameBytes <= 0) return 0;
+    // Rounded up: resampling can leave the last frame a fraction short.
+    int64_t per = frameBytes * freq;
+    return (int64_t(chunk->alen) * 1000 + per - 1) / per;
+}
+
+void MixerSoundService::markDone(int channel) {
+    if (std::find(silentDone_.begin(), silentDone_.end(), channel) == silentDone_.end())
+        silentDone_.push_back(channel);
+}
+
 std::optional<int> MixerSoundService::play(const std::string& name, int64_t repeats, const std::string& player,
                                            double volume) {
     return start(name, repeats, player, volume, 0);
@@ -166,17 +183,20 @@ std::optional<int> MixerSoundService::start(const std::string& name, int64_t rep
         return std::nullopt;
     }
     Mix_Chunk* part = nullptr;
+    int64_t skipped = 0;
     if (open_ && startMs > 0) {
         // A chunk over the tail of the decoded samples, starting on a whole sample frame.
         int freq = 0, chans = 0;
         Uint16 format = 0;
         Mix_QuerySpec(&freq, &format, &chans);
         const Uint32 frameBytes = Uint32(SDL_AUDIO_BITSIZE(format) / 8 * chans);
-        const double frames = std::floor(startMs / 1000.0 * freq);
-        const double offset = frames * frameBytes;
+        const double offset = std::floor(startMs / 1000.0 * freq) * frameBytes;
         if (frameBytes > 0 && offset < double(chunk->alen)) {
             part = Mix_QuickLoad_RAW(chunk->abuf + Uint32(offset), chunk->alen - Uint32(offset));
-            if (part) chunk = part;
+            if (part) {
+                chunk = part;
+                skipped = int64_t(startMs);
+            }
         }
     }
     if (open_) {
@@ -187,10 +207,13 @@ std::optional<int> MixerSoundService::start(const std::string& name, int64_t rep
             if (part) Mix_FreeChunk(part);
             return std::nullopt;
         }
-    } else if (loopsFor(repeats) >= 0) {
-        silentDone_.push_back(channel);
     }
-    slots_[channel] = Slot{true, name, player, part};
+    int64_t endsAt = -1;
+    if (loopsFor(repeats) >= 0) {
+        if (clock_) endsAt = clock_() + std::max<int64_t>(lengthMs(name) * std::max<int64_t>(repeats, 1) - skipped, 0);
+        else if (!open_) silentDone_.push_back(channel);
+    }
+    slots_[channel] = Slot{true, name, player, endsAt, part};
     recordPlay(player, name, repeats, channel);
     return channel;
 }
@@ -199,21 +222,16 @@ void MixerSoundService::stop(int channel) {
     if (!busy(channel)) return;
     const Slot& s = slots_[channel];
     recordStop(s.player, s.name, channel);
-    if (open_)
-        Mix_HaltChannel(channel);  // queues its finished notice
-    else if (std::find(silentDone_.begin(), silentDone_.end(), channel) == silentDone_.end())
-        silentDone_.push_back(channel);
+    if (open_) Mix_HaltChannel(channel);  // queues its finished notice
+    if (!open_ || clock_) markDone(channel);
 }
 
 void MixerSoundService::stopAll(const std::string& player) {
     recordStopAll(player);
-    if (open_) {
-        Mix_HaltChannel(-1);
-        return;
-    }
+    if (open_) Mix_HaltChannel(-1);
+    if (open_ && !clock_) return;
     for (int c = 0; c < channelCount(); ++c)
-        if (slots_[c].busy && std::find(silentDone_.begin(), silentDone_.end(), c) == silentDone_.end())
-            silentDone_.push_back(c);
+        if (slots_[c].busy) markDone(c);
 }
 
 void MixerSoundService::setVolume(int channel, double volume) {
@@ -231,6 +249,19 @@ void MixerSoundService::pump() {
     {
         std::lock_guard lock(gDoneMutex);
         if (gOwner == this) done.swap(gDone);
+    }
+    if (clock_) {
+        done.clear();
+        // Plays that have run their length end in the order they were due.
+        int64_t now = clock_();
+        std::vector<std::pair<int64_t, int>> due;
+        for (int c = 0; c < channelCount(); ++c)
+            if (slots_[c].busy && slots_[c].endsAt >= 0 && slots_[c].endsAt <= now) due.push_back({slots_[c].endsAt, c});
+        std::sort(due.begin(), due.end());
+        for (auto& [at, c] : due) {
+            if (open_) Mix_HaltChannel(c);
+            markDone(c);
+        }
     }
     done.insert(done.end(), silentDone_.begin(), silentDone_.end());
     silentDone_.clear();
