@@ -24,7 +24,7 @@ ZANA = "art/zana"
 
 STAGE_W, STAGE_H = 1280, 820
 # Backgrounds reach past the stage so wide and tall screens show no bare edge.
-BG_W, BG_H = 1600, 960
+BG_W, BG_H = 2000, 1000
 
 PINK = "#FF7EB6"
 HOT_PINK = "#F0509A"
@@ -492,6 +492,7 @@ DRESS = "#FF7EB6"
 DRESS_DARK = "#E2478F"
 
 ARM_VIEW = (-160, -170, 300, 240)
+FAIRY_DX = -64   # her art's offset from the game's fairy origin
 MOUTH_VIEW = (-16, -60, 32, 28)
 
 
@@ -599,6 +600,16 @@ def wand(hx, hy, tx, ty, star=14, glow=True):
     return out
 
 
+def worried_brows():
+    """Brows tilted up towards the middle over her calm ones: "oh no", not a smile."""
+    out = ""
+    for s in (-1, 1):
+        ex = s * 17
+        out += (f'<path d="M{ex - 7},-82 Q{ex},-86 {ex + 7},-82" fill="none" stroke="{SKIN}" stroke-width="4" stroke-linecap="round"/>'
+                f'<path d="M{ex + s * 9},-77 Q{ex + s * 2},-79 {ex - s * 6},-86" fill="none" stroke="{HAIR_DARK}" stroke-width="3.4" stroke-linecap="round"/>')
+    return out
+
+
 def fairy_arms():
     defs = (lin("st", [(0, "#FFF6B8"), (1, "#FFB62E")])
             + rad("glow", [(0, "#FFF6C8", 0.9), (1, "#FFF6C8", 0)]))
@@ -615,8 +626,9 @@ def fairy_arms():
         2: arm(L, (-62, -30), (-82, -62), palm=True) + wand(44, -104, 34, -150, 16)
            + arm(R, (52, -58), (44, -104)) + sparkles(((4, -150, 7), (70, -160, 6), (-100, -86, 6)), "#FFFFFF")
            + f'<path d="{heart_path(-106, -60, 8).d()}" fill="#FF5FA8"/><path d="{heart_path(78, -132, 6).d()}" fill="#FF5FA8"/>',
-        # 3 wrong: both hands on her cheeks
-        3: arm(L, (-58, -4), (-38, -50)) + wand(38, -50, 62, -78, 10, glow=False)
+        # 3 wrong: both hands on her cheeks, brows raised in the middle: "oh no", not a smile
+        3: worried_brows()
+           + arm(L, (-58, -4), (-38, -50)) + wand(38, -50, 62, -78, 10, glow=False)
            + arm(R, (58, -4), (38, -50))
            # a little worried drop beside her head
            + '<path d="M-62,-128 Q-54,-114 -54,-108 A8,8 0 0 1 -70,-108 Q-70,-114 -62,-128Z" fill="#8FD0FF" stroke="#FFFFFF" stroke-width="2"/>'
@@ -935,11 +947,13 @@ def build():
     S["zanaAnim"] = {"children": [
         {"name": "gura", "symbol": "zanaGura"},
         {"name": "maini", "symbol": "zanaMaini"}]}
+    # The game stands her 80 units from the stage's right edge, which is the screen's edge on 16:10
+    # and 4:3 screens: she is drawn left of her origin so that her wings and wand stay in sight.
     S["zana"] = {"mouseChildren": False, "children": [
-        {"name": "back", "picture": back, "x": 0, "y": -25},
-        {"name": "body", "picture": body, "x": 0, "y": 55},
-        {"name": "head", "picture": head, "x": 0, "y": -82},
-        {"name": "anim", "symbol": "zanaAnim"},
+        {"name": "back", "picture": back, "x": FAIRY_DX, "y": -25},
+        {"name": "body", "picture": body, "x": FAIRY_DX, "y": 55},
+        {"name": "head", "picture": head, "x": FAIRY_DX, "y": -82},
+        {"name": "anim", "symbol": "zanaAnim", "x": FAIRY_DX},
     ]}
 
     # ---- cross-promotion pictures

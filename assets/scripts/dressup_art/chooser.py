@@ -57,10 +57,10 @@ def chooser(out, drawn):
     panel(out.art_dir, 140, MAIN_BOTTOM - MAIN_TOP, '#F1E4FF', 'sliderMainPanel')
     fold_button(out.art_dir)
     sym['decorationItemPanel'] = {'picture': 'art/dressup/sliderItemPanel.svg', 'w': w, 'h': h}
+    # nothing on the panel looks like a button unless it is one
     sym['decorationMainPanel'] = {'children': [
         {'picture': 'art/dressup/sliderMainPanel.svg', 'w': 140, 'h': MAIN_BOTTOM - MAIN_TOP,
-         'y': (MAIN_TOP + MAIN_BOTTOM) / 2.0},
-        {'picture': 'twemoji:1f451', 'w': 54, 'h': 54, 'y': 172 - MAIN_HOME_Y}]}
+         'y': (MAIN_TOP + MAIN_BOTTOM) / 2.0}]}
     sym['decorationSliderBtn'] = {'mouseChildren': False, 'children': [
         {'name': 'bg', 'picture': 'art/dressup/sliderFoldButton.svg', 'w': 80, 'h': 80}]}
     # category icons: her own items where they read well small, Twemoji for the wide scenery
