@@ -368,34 +368,46 @@ def sign_art():
 
 
 def particle_art():
+    """The star burst's four sparks: drawn in a small grid, shown twice its size, each on a soft
+    glow so that a burst reads over any card or background."""
     out = []
+    k = 2
+
+    def spark(name, w, h, body, defs, glow):
+        halo = rad("h", [(0, glow, 0.75), (0.55, glow, 0.3), (1, glow, 0)])
+        back = f'<ellipse cx="{fmt(w / 2)}" cy="{fmt(h / 2)}" rx="{fmt(w / 2)}" ry="{fmt(h / 2)}" fill="url(#h)"/>'
+        out.append(svg(f"{UI}/{name}.svg", w * k, h * k, back + body, defs + halo, (0, 0, w, h)))
+
     # 1: gold star, top point leads
-    defs = lin("g", [(0, "#FFF2A8"), (1, "#FFB62E")])
-    out.append(svg(f"{UI}/particle_star_gold.svg", 48, 48,
-                   f'<path d="{rounded_star(24, 26, 22, 10)}" fill="url(#g)" stroke="#FFFFFF" stroke-width="2"/>'
-                   '<circle cx="19" cy="21" r="3" fill="#FFFFFF" opacity="0.8"/>', defs))
+    spark("particle_star_gold", 48, 48,
+          f'<path d="{rounded_star(24, 26, 20, 9.5)}" fill="url(#g)" stroke="#FFFFFF" stroke-width="2"/>'
+          '<circle cx="19" cy="21" r="3" fill="#FFFFFF" opacity="0.9"/>',
+          lin("g", [(0, "#FFF7B0"), (1, "#FFB000")]), "#FFF3A0")
     # 2: pink twinkle, stretched along the flight
-    defs = lin("p", [(0, "#FFE0F0"), (1, "#FF5FA8")])
-    out.append(svg(f"{UI}/particle_twinkle_pink.svg", 40, 52,
-                   f'<path d="M20,1 Q24,20 38,26 Q24,32 20,51 Q16,32 2,26 Q16,20 20,1Z" fill="url(#p)" stroke="#FFFFFF" stroke-width="1.5"/>', defs))
+    spark("particle_twinkle_pink", 40, 52,
+          '<path d="M20,3 Q24,20 36,26 Q24,32 20,49 Q16,32 4,26 Q16,20 20,3Z" fill="url(#p)" stroke="#FFFFFF" stroke-width="1.5"/>',
+          lin("p", [(0, "#FFE6F3"), (1, "#FF3D98")]), "#FFC2E2")
     # 3: lilac star
-    defs = lin("l", [(0, "#F1E6FF"), (1, "#A46CF0")])
-    out.append(svg(f"{UI}/particle_star_lilac.svg", 44, 44,
-                   f'<path d="{rounded_star(22, 24, 20, 9)}" fill="url(#l)" stroke="#FFFFFF" stroke-width="2"/>', defs))
+    spark("particle_star_lilac", 44, 44,
+          f'<path d="{rounded_star(22, 24, 18, 8.5)}" fill="url(#l)" stroke="#FFFFFF" stroke-width="2"/>',
+          lin("l", [(0, "#F6EEFF"), (1, "#9450F5")]), "#E2CCFF")
     # 4: white-gold comet, its tail trails behind the flight
-    defs = lin("c", [(0, "#FFFFFF"), (1, "#FFE27A", 0)], 0, 0, 0, 1)
-    out.append(svg(f"{UI}/particle_comet.svg", 36, 56,
-                   '<path d="M11,18 L18,54 L25,18Z" fill="url(#c)" opacity="0.9"/>'
-                   f'<path d="{sparkle_path(18, 16, 15, 0.28)}" fill="#FFF6C8" stroke="#FFD24A" stroke-width="1.5"/>', defs))
+    spark("particle_comet", 36, 56,
+          '<path d="M11,18 L18,54 L25,18Z" fill="url(#c)" opacity="0.95"/>'
+          f'<path d="{sparkle_path(18, 16, 14, 0.28)}" fill="#FFF8D0" stroke="#FFC400" stroke-width="1.5"/>',
+          lin("c", [(0, "#FFFFFF"), (1, "#FFE27A", 0)], 0, 0, 0, 1), "#FFF6C8")
     return out
+
+
+LETTER_TILE = (250, 128)   # between the caption and the pictures' cards
 
 
 def letter_tile():
     defs = lin("t", [(0, "#FFFFFF"), (1, "#FFE1F0")])
-    w, h = 220, 250
-    body = (rrect(8, 14, w - 16, h - 18, 40, f'fill="{PURPLE}" opacity="0.35"')
-            + rrect(6, 6, w - 12, h - 18, 40, f'fill="url(#t)" stroke="{HOT_PINK}" stroke-width="8"')
-            + "".join(f'<path d="{sparkle_path(x, y, r)}" fill="{GOLD}"/>' for x, y, r in ((34, 36, 12), (186, 200, 10), (190, 34, 6))))
+    w, h = LETTER_TILE
+    body = (rrect(6, 9, w - 12, h - 12, 44, f'fill="{PURPLE}" opacity="0.3"')
+            + rrect(5, 4, w - 10, h - 12, 44, f'fill="url(#t)" stroke="{HOT_PINK}" stroke-width="6"')
+            + "".join(f'<path d="{sparkle_path(x, y, r)}" fill="{GOLD}"/>' for x, y, r in ((26, 26, 10), (226, 92, 9), (228, 24, 6))))
     return svg(f"{UI}/letter_tile.svg", w, h, body, defs)
 
 
@@ -903,13 +915,14 @@ def build():
         kids = [{"name": "ribbon", "picture": ribbon, "w": 960, "h": 112, "y": 2},
                 {"name": "caption", "text": text(cap, size=46, color="#FFFFFF", outline=6, outline_color=HOT_PINK, width=900)}]
         if k == 7:
-            kids.append({"name": "letters", "symbol": "gameLetters", "x": 990 - 540, "y": 386 - 82})
+            # large, over the middle picture, under the caption: the letter the pictures answer
+            kids.append({"name": "letters", "symbol": "gameLetters", "x": 472 - 540, "y": 212 - 82})
         cap_frames.append({"children": kids})
     S["gameTexts"] = {"frames": cap_frames}
     S["gameLetters"] = {"frames": [
         {"label": l, "children": [
-            {"name": "tile", "picture": letter_pic, "w": 190, "h": 216},
-            {"name": "letter", "text": text(l.upper() + l, font="letters", size=104, color=HOT_PINK, outline=6, outline_color="#FFFFFF", width=180), "y": -6}]}
+            {"name": "tile", "picture": letter_pic, "w": LETTER_TILE[0], "h": LETTER_TILE[1]},
+            {"name": "letter", "text": text(l.upper() + l, font="letters", size=100, color=HOT_PINK, width=230), "y": -6}]}
         for l in LETTERS]}
     S["gameScreen"] = {"children": full_bg(game_bg) + [
         {"name": "texts", "symbol": "gameTexts", "x": 540, "y": 82},
