@@ -411,6 +411,11 @@ def letter_tile():
     return svg(f"{UI}/letter_tile.svg", w, h, body, defs)
 
 
+def play_icon():
+    return svg(f"{UI}/icon_play.svg", 40, 40,
+               '<path d="M12,6 Q9,4 9,8 L9,32 Q9,36 12,34 L33,22 Q36,20 33,18Z" fill="#2FA57D" stroke="#FFFFFF" stroke-width="2"/>')
+
+
 def hand_ring():
     defs = rad("r", [(0, "#FFF6C8", 0), (0.62, "#FFF6C8", 0), (0.72, "#FFE27A", 0.95), (0.82, "#FFFFFF", 0.9), (1, "#FFFFFF", 0)])
     return svg(f"{UI}/glow_ring.svg", 260, 260, '<circle cx="130" cy="130" r="130" fill="url(#r)"/>', defs)
@@ -719,7 +724,7 @@ def game_icon(g):
 
 
 GAME_LABELS = {
-    "matching": "Pairs", "shapes": "Shadows", "numbers": "Dots", "difference": "Odd one",
+    "matching": "Pairs", "shapes": "Shadows", "numbers": "Dots", "difference": "Odd one out",
     "puzzle": "Puzzle", "letters": "Letters", "memory": "Memory", "logic": "Patterns",
     "box": "Boxes", "math": "Sums",
 }
@@ -802,8 +807,10 @@ def build():
     S["uiPlayBtn"] = {"mouseChildren": False, "children": [{"name": "bg", "picture": play_pic, "w": 150, "h": 150}]}
     S["uiHomeBtn"] = button_symbol(pics["lilac"], "twemoji:1f3e0", 120, 58)
     S["uiSaveBtn"] = button_symbol(pics["gold"], "twemoji:1f4f8", 110, 54)
-    S["uiYesBtn"] = button_symbol(pics["mint"], "twemoji:2714", 140, 66, tint="#22A874")
-    S["uiNoBtn"] = button_symbol(pics["rose"], "twemoji:274c", 140, 60)
+    # the quit question's answers say what they do: a wave goodbye to leave, play on to stay
+    quit_label = lambda s: {"name": "label", "text": text(s, size=38, color="#FFFFFF", outline=5, outline_color=PURPLE, width=200), "y": 90}
+    S["uiYesBtn"] = button_symbol(pics["lilac"], "twemoji:1f44b", 130, 64, extra=[quit_label("Leave")])
+    S["uiNoBtn"] = button_symbol(pics["mint"], play_icon(), 130, 56, extra=[quit_label("Stay")])
     S["uiSoundBtn"] = {"mouseChildren": False, "frames": [
         {"label": "on", "children": [{"name": "bg", "picture": pics["sky"], "w": 110, "h": 110},
                                      {"name": "icon", "picture": "twemoji:1f50a", "w": 54, "h": 54, "y": 1}]},
@@ -903,10 +910,10 @@ def build():
     S["quitConfirmScreen"] = {"children": [
         {"name": "dim", "rect": {"w": 3200, "h": 2400, "fill": "#3B1F5C", "fillAlpha": 0.55}, "x": 640, "y": 410},
         {"name": "panelBg", "picture": quit_pic, "w": 700, "h": 420, "x": 640, "y": 410},
-        {"name": "door", "picture": "twemoji:1f6aa", "w": 90, "h": 90, "x": 640, "y": 276},
-        {"name": "questionTxt", "text": text("Leave Glimmerdell?", size=56, color="#FFFFFF", outline=7, outline_color=HOT_PINK, width=600), "x": 640, "y": 370},
-        {"name": "yesBtn", "symbol": "uiYesBtn", "x": 520, "y": 500},
-        {"name": "noBtn", "symbol": "uiNoBtn", "x": 760, "y": 500},
+        {"name": "door", "picture": "twemoji:1f6aa", "w": 80, "h": 80, "x": 640, "y": 262},
+        {"name": "questionTxt", "text": text("Leave Glimmerdell?", size=56, color="#FFFFFF", outline=7, outline_color=HOT_PINK, width=600), "x": 640, "y": 346},
+        {"name": "yesBtn", "symbol": "uiYesBtn", "x": 520, "y": 462},
+        {"name": "noBtn", "symbol": "uiNoBtn", "x": 760, "y": 462},
     ]}
 
     # ---- the round frame
