@@ -8,8 +8,6 @@
 #include <filesystem>
 
 #include "app/DocumentClass.h"
-#include "app/Repository.h"
-#include "app/Services.h"
 #include "more_games/TrackManager.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
@@ -25,6 +23,9 @@
 #include "platform/services/SoundMixer.h"
 #include "platform/services/Store.h"
 #include "platform/services/Url.h"
+#include "screens/saveJpg.h"
+#include "shared/Repository.h"
+#include "shared/Services.h"
 
 using namespace glimmer;
 
@@ -106,6 +107,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     real.apps = std::make_unique<DesktopAppRegistry>();
     std::string docs = !o.documentsDir.empty() ? o.documentsDir : real.settings->getText("documentsDir", "");
     real.files = std::make_unique<DiskFiles>(documentsFolder(docs));
+    real.files->removeStaleTemps(saveJpg::FOLDER);
 
     AppServices s;
     s.sound = real.sound.get();

@@ -1,8 +1,6 @@
 #include "app/codeIgniter.h"
 
 #include "app/DocumentClass.h"
-#include "app/FxSound.h"
-#include "app/Repository.h"
 #include "game/gameGenerator.h"
 #include "more_games/CrossPromotion.h"
 #include "platform/base/Trace.h"
@@ -10,6 +8,8 @@
 #include "platform/core/Runtime.h"
 #include "screens/introScreen.h"
 #include "screens/preGameScreen.h"
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
 
 using namespace glimmer;
 

@@ -1,8 +1,8 @@
 #include "data/cookieManager.h"
 
-#include "app/Services.h"
 #include "platform/base/Trace.h"
 #include "platform/services/Store.h"
+#include "shared/Services.h"
 
 cookieManager::cookieManager() = default;
 cookieManager::~cookieManager() = default;

@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "app/DocumentClass.h"
-#include "app/FxSound.h"
-#include "app/Repository.h"
-#include "app/Services.h"
+#include "data/AppData.h"
 #include "more_games/CrossPromotion.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Stage.h"
 #include "platform/services/Url.h"
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
+#include "shared/Services.h"
 
 using namespace glimmer;
 
@@ -163,7 +163,7 @@ void moreGamesBtnnnn::attach(Clip& button) {
             [w, remembered](Event& e) {
                 auto btn = w.lock();
                 if (!btn) return;
-                CrossPromotion* promo = DocumentClass::myQuillon.get();
+                CrossPromotion* promo = AppData::myQuillon.get();
                 Stage* stage = btn->stage();
                 if (promo && promo->isReady() && stage) {
                     Repository::setState("moreGamesIngame");

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/FxSound.h"
-#include "app/Repository.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "screens/CustomSliderVertical.h"
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
 
 using namespace glimmer;
 

@@ -1,14 +1,14 @@
 #include "screens/introScreen.h"
 
-#include "app/FxSound.h"
-#include "app/Repository.h"
-#include "app/Tracking.h"
-#include "app/Services.h"
+#include "data/AppData.h"
 #include "data/PlayerData.h"
-#include "app/DocumentClass.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "screens/BasicButon.h"
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
+#include "shared/Services.h"
+#include "shared/Tracking.h"
 
 using namespace glimmer;
 
@@ -68,7 +68,7 @@ void introScreen::openPanel() {
     if (auto* raze = art_->child("raze")) raze->setVisible(false);
     selected_ = 0;
     Clip* pannel = panel_->clip("pannel");
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     for (auto& g : GAMES) {
         bool on = cookie && cookie->gameFlag(g) ? *cookie->gameFlag(g) : true;
         if (pannel) {
@@ -106,7 +106,7 @@ void introScreen::toggle(const std::string& game) {
     Clip* t = pannel ? pannel->clip(game) : nullptr;
     if (!t) return;
     Clip* label = pannel->clip(game + "Txt");
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     bool* flag = cookie ? cookie->gameFlag(game) : nullptr;
     if (t->currentFrame() == 1 && selected_ > 1) {
         FxSound::PlaySound("butonchecklist", 1);

@@ -3,8 +3,8 @@
 // game-selection panel in which the child picks the games of a round.
 #include <functional>
 
-#include "game/minigames/gameRegistry.h"
 #include "platform/core/Display.h"
+#include "shared/gameTable.h"
 
 class introScreen : public glimmer::Clip {
 public:
@@ -16,7 +16,7 @@ public:
     int selectedCount() const { return selected_; }
 
     // The ten toggles, named as the games.
-    static inline const std::vector<std::string>& GAMES = gameRegistry::names();
+    static inline const std::vector<std::string>& GAMES = gameTable::names();
 
 private:
     void added();

@@ -1,8 +1,6 @@
 #include "screens/preGameScreen.h"
 
-#include "app/DocumentClass.h"
-#include "app/Repository.h"
-#include "app/Tracking.h"
+#include "data/AppData.h"
 #include "data/PlayerData.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
@@ -11,6 +9,8 @@
 #include "screens/decorationSlider.h"
 #include "screens/introScreen.h"
 #include "screens/saveJpg.h"
+#include "shared/Repository.h"
+#include "shared/Tracking.h"
 
 using namespace glimmer;
 
@@ -63,7 +63,7 @@ void preGameScreen::added() {
     Tracking::screenView("/decoration");
     showSoundState(art_->clip("soundBtn"));
 
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     if (cookie && !cookie->tutorialShow) {
         if (auto* t = art_->child("myTutorialScreen")) {
             t->setVisible(true);

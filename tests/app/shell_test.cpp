@@ -28,13 +28,13 @@ TEST_F(Shell, FirstLaunchWritesEveryDefaultBeforeTheIntro) {
 }
 
 TEST_F(Shell, LaterLaunchChangesNothingAndKeepsStoredValues) {
-    DocumentClass::myCookie->math = false;
+    *DocumentClass::myCookie->gameFlag("math") = false;
     DocumentClass::myCookie->saveData("math");
     DocumentClass::myCookieDecoration->saveData("pet", 0);
     size_t before = stores.flushes().size();
     restart();
     EXPECT_EQ(stores.flushes().size(), before);
-    EXPECT_FALSE(DocumentClass::myCookie->math);
+    EXPECT_FALSE(*DocumentClass::myCookie->gameFlag("math"));
     EXPECT_EQ(Repository::UNLOACKED_CATEGORIES[3].unloacked, 0);
     EXPECT_EQ(DocumentClass::myCookieDecoration->getPlayerLevel(), 20);
 }
@@ -53,7 +53,7 @@ TEST_F(Shell, PartialStoreGainsOnlyTheMissingKeys) {
     auto player = stores.written("myDataWavelarkglimmerdell");
     EXPECT_EQ(player.size(), 13u);
     EXPECT_EQ(DocumentClass::myCookie->nextAchiv, 4);
-    EXPECT_FALSE(DocumentClass::myCookie->shapes);
+    EXPECT_FALSE(*DocumentClass::myCookie->gameFlag("shapes"));
 }
 
 TEST_F(Shell, SaveDataTakesOnlyTheThirteenNames) {

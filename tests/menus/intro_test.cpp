@@ -27,7 +27,7 @@ TEST_F(Intro, NineGamesTurnOffOneByOneAndTheLastStaysSilently) {
     EXPECT_EQ(toggleFrame(last), 1);
     EXPECT_EQ(labelFrame(last), 1);
     EXPECT_TRUE(storedFlag(last));
-    EXPECT_TRUE(DocumentClass::myCookie->math);
+    EXPECT_TRUE(*DocumentClass::myCookie->gameFlag("math"));
 }
 
 TEST_F(Intro, WithOneSelectedAnotherJoinsAndThenEitherCanLeave) {
@@ -65,7 +65,7 @@ TEST_F(Intro, ToggleIsStoredAtTheTapAndSurvivesHomeAndRestart) {
     EXPECT_EQ(labelFrame("puzzle"), 2);
     EXPECT_EQ(toggleFrame("memory"), 1);
     restart();
-    EXPECT_FALSE(DocumentClass::myCookie->puzzle);
+    EXPECT_FALSE(*DocumentClass::myCookie->gameFlag("puzzle"));
     openPanel();
     EXPECT_EQ(toggleFrame("puzzle"), 2);
     EXPECT_EQ(controller()->intro()->selectedCount(), 9);

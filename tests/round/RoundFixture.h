@@ -6,13 +6,13 @@
 #include <set>
 
 #include "AppFixture.h"
-#include "app/Tracking.h"
 #include "data/PlayerData.h"
 #include "data/cookieManager.h"
 #include "game/StarOn.h"
 #include "game/gameGenerator.h"
 #include "game/minigames/matchingGame.h"
 #include "game/zana.h"
+#include "shared/Tracking.h"
 
 namespace testing_round {
 

@@ -1,4 +1,4 @@
-#include "app/Repository.h"
+#include "shared/Repository.h"
 
 #include "platform/base/Trace.h"
 
