@@ -134,6 +134,6 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
                                     if (sv.notifications) sv.notifications->tick(wallClock());
                                 },
                                 [] { return AppServices::get().http && AppServices::get().http->pending() ? 16.0 : 1000.0; }});
-    setStateProvider([] { return Repository::GAME_STATE; });
+    setStateProvider([] { return std::string(stateName(Repository::GAME_STATE)); });
     return app;
 }
