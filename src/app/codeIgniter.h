@@ -54,5 +54,7 @@ private:
     glimmer::ClipPtr quit_;
     bool soundWasOn_ = true;
     bool started_ = false;
-    std::vector<std::pair<glimmer::EventDispatcher*, glimmer::ListenerId>> stageListeners_;
+    // The stage may go first when the app shuts down.
+    std::weak_ptr<glimmer::DisplayObject> stage_;
+    std::vector<glimmer::ListenerId> stageListeners_;
 };
