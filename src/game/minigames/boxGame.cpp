@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -222,12 +221,7 @@ void boxGame::wrongSound() {
 }
 
 void boxGame::addAnimation(const Box& b) {
-    if (!particleBubble_) {
-        particleBubble_ = make<StarOn>();
-        addChild(particleBubble_);
-    }
-    particleBubble_->StartEmit(int(b.clip->x()), int(b.clip->y()));
-    particleBubble_->StopEmit();
+    burstAt({b.clip->x(), b.clip->y()});
 }
 
 // After the tenth right drop the queue is spent and freed slots stay empty.
@@ -251,10 +245,6 @@ void boxGame::removeGameChildren() {
         p.clip->offAll();
     }
     myElementsArray_.clear();
-    if (particleBubble_) {
-        particleBubble_->megaStopEmit();
-        particleBubble_.reset();
-    }
     if (auto* screen = gameScreen()) screen->removeChildren();
     boxes_.clear();
     miniGame::removeGameChildren();

@@ -7,8 +7,6 @@
 
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class boxGame : public miniGame {
 public:
     boxGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
@@ -74,5 +72,4 @@ private:
 
     bool finishing_ = false;
     uint64_t myTimer_ = 0;
-    std::shared_ptr<StarOn> particleBubble_;
 };

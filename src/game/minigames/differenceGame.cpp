@@ -1,6 +1,5 @@
 #include "game/minigames/differenceGame.h"
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "shared/FxSound.h"
@@ -63,10 +62,7 @@ void differenceGame::wrongClick() {
 
 void differenceGame::rightClick(Clip& odd) {
     if (ended() || !odd.visible()) return;
-    if (!particleBubble_) particleBubble_ = make<StarOn>();
-    addChild(particleBubble_);
-    particleBubble_->StartEmit(int(odd.x()), int(odd.y()));
-    particleBubble_->StopEmit();
+    burstAt({odd.x(), odd.y()});
 
     odd.setVisible(false);
     FxSound::StopSound("differenceMp3");
@@ -90,12 +86,6 @@ void differenceGame::closeClicked() {
 void differenceGame::removeGameChildren() {
     if (myTimeWrong_) cancelTimer(myTimeWrong_);
     myTimeWrong_ = 0;
-    if (particleBubble_) {
-        particleBubble_->StopEmit();
-        particleBubble_->megaStopEmit();
-        particleBubble_->removeFromParent();
-        particleBubble_.reset();
-    }
     for (auto& pic : pictures_) pic->offAll();
     pictures_.clear();
     miniGame::removeGameChildren();

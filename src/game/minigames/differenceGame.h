@@ -6,8 +6,6 @@
 
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class differenceGame : public miniGame {
 public:
     differenceGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
@@ -34,5 +32,4 @@ private:
     bool canPlayWrong_ = true;
     uint64_t myTimer_ = 0;
     uint64_t myTimeWrong_ = 0;
-    std::shared_ptr<StarOn> particleBubble_;
 };

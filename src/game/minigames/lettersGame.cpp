@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/StarOn.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
@@ -115,13 +114,7 @@ void lettersGame::wrongClickElem() {
 
 void lettersGame::goodClickElem(Clip& picture) {
     if (ended()) return;
-    if (!particleBubble_) {
-        particleBubble_ = make<StarOn>();
-        addChild(particleBubble_);
-    }
-    Point at = globalToLocal(picture.localToGlobal({0, 0}));
-    particleBubble_->StartEmit(int(at.x), int(at.y));
-    particleBubble_->StopEmit();
+    burstAt(globalToLocal(picture.localToGlobal({0, 0})));
 
     FxSound::StopSound("wrongMp31");
     FxSound::StopSound("wrongMp32");
@@ -162,12 +155,6 @@ void lettersGame::closeClicked() {
 void lettersGame::removeGameChildren() {
     if (myTimer2_) cancelTimer(myTimer2_);
     myTimer2_ = 0;
-    if (particleBubble_) {
-        particleBubble_->StopEmit();
-        particleBubble_->megaStopEmit();
-        particleBubble_->removeFromParent();
-        particleBubble_.reset();
-    }
     disarmPictures();
     if (auto* screen = gameScreen()) screen->removeChildren();
     objectsArray_.clear();

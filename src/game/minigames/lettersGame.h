@@ -8,8 +8,6 @@
 
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class lettersGame : public miniGame {
 public:
     lettersGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructLevelFunction);
@@ -44,5 +42,4 @@ private:
     bool canPlaySound_ = true;
     uint64_t myTimer_ = 0;
     uint64_t myTimer2_ = 0;
-    std::shared_ptr<StarOn> particleBubble_;
 };

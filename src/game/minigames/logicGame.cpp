@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -116,10 +115,7 @@ void logicGame::fallowMouse() {
     stopFollowing();
     c.armed = false;
     c.clip->offType(ev::TouchDown);
-    if (!particleBubble_) particleBubble_ = make<StarOn>();
-    addChild(particleBubble_);
-    particleBubble_->StartEmit(int(gap.x()), int(gap.y()));
-    particleBubble_->StopEmit();
+    burstAt({gap.x(), gap.y()});
     finishStep();
 }
 
@@ -168,12 +164,6 @@ void logicGame::closeClicked() {
 }
 
 void logicGame::removeGameChildren() {
-    if (particleBubble_) {
-        particleBubble_->StopEmit();
-        particleBubble_->megaStopEmit();
-        particleBubble_->removeFromParent();
-        particleBubble_.reset();
-    }
     stopFollowing();
     for (auto& c : choices_) {
         c.armed = false;

@@ -8,8 +8,6 @@
 #include "game/minigames/FingerFollow.h"
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class logicGame : public miniGame {
 public:
     logicGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
@@ -61,5 +59,4 @@ private:
     bool canPlaySound_ = true;
     uint64_t myTimer_ = 0;
     uint64_t myTimer2_ = 0;
-    std::shared_ptr<StarOn> particleBubble_;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -156,12 +155,7 @@ void mathGame::stopFollowing() {
 // No praise and no fairy here: the spoken sum is the reward.
 void mathGame::goodAnswer() {
     FxSound::PlaySound("_" + std::to_string(resultNumber_), 1);
-    if (!particleBubble_) {
-        particleBubble_ = make<StarOn>();
-        addChild(particleBubble_);
-    }
-    particleBubble_->StartEmit(int(gameConfig::resultBoxX), int(gameConfig::resultBoxY));
-    particleBubble_->StopEmit();
+    burstAt({gameConfig::resultBoxX, gameConfig::resultBoxY});
     myTimer_ = after(gameConfig::finishGameTime, [self = weak(), this] {
         if (!self.lock()) return;
         myTimer_ = 0;

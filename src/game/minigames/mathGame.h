@@ -8,8 +8,6 @@
 #include "game/minigames/FingerFollow.h"
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class mathGame : public miniGame {
 public:
     mathGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
@@ -69,5 +67,4 @@ private:
     bool canPlayWrong_ = true;
     uint64_t myTimeWrong_ = 0;
     uint64_t myTimer_ = 0;
-    std::shared_ptr<StarOn> particleBubble_;
 };

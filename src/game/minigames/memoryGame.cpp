@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "shared/FxSound.h"
@@ -135,13 +134,7 @@ void memoryGame::verifyEndLevel(int index) {
     if (myTimer_) cancelTimer(myTimer_);
     myTimer_ = 0;
     auto& card = objectsArray_[index];
-    auto star = make<StarOn>();
-    addChild(star);
-    star->setMouseEnabled(false);
-    star->setMouseChildren(false);
-    star->StartEmit(int(card.clip->x()), int(card.clip->y()));
-    star->StopEmit();
-    bursts_.push_back(star);
+    burstAt({card.clip->x(), card.clip->y()}, true);
 
     bool all = std::all_of(objectsArray_.begin(), objectsArray_.end(), [](const Card& c) { return c.locked; });
     if (all) {
@@ -173,7 +166,5 @@ void memoryGame::removeGameChildren() {
         c.armed = false;
         c.clip->offAll();
     }
-    for (auto& b : bursts_) b->megaStopEmit();
-    bursts_.clear();
     miniGame::removeGameChildren();
 }

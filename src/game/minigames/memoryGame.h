@@ -6,8 +6,6 @@
 
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class memoryGame : public miniGame {
 public:
     memoryGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
@@ -45,5 +43,4 @@ private:
     int playGoodSoundNr_ = 0;
     uint64_t myTimer_ = 0;
     uint64_t delayTimer_ = 0;
-    std::vector<std::shared_ptr<StarOn>> bursts_;  // the last is the newest
 };

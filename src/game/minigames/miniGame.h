@@ -10,6 +10,8 @@
 
 #include "platform/core/Display.h"
 
+class StarOn;
+
 class miniGame : public glimmer::Clip {
 public:
     using Callback = std::function<void()>;
@@ -38,6 +40,10 @@ protected:
     void closeLevel();
 
     void zana(const std::string& action, double timp = 1000);
+    // A burst of stars at `at` (this game's units), drawn over the game; the teardown above
+    // stops it. The game's one burst starts again at the new point, unless `overlapping`: then
+    // this burst has stars of its own, so bursts close together all play out (a pair of cards).
+    void burstAt(glimmer::Point at, bool overlapping = false);
     // "congratz" 1..12 and "wrongMp3" 1..2, drawn uniformly, each played once.
     void playPraise();
     void playWrong();
@@ -77,4 +83,6 @@ private:
     bool started_ = false;
     bool ended_ = false;
     glimmer::ClipPtr gameScreen_;
+    std::shared_ptr<StarOn> burst_;                // the game's one burst
+    std::vector<std::shared_ptr<StarOn>> bursts_;  // overlapping ones
 };

@@ -1,6 +1,5 @@
 #include "game/minigames/puzzleGame.h"
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "shared/FxSound.h"
@@ -104,14 +103,7 @@ void puzzleGame::snapIn(Piece& p) {
     stopFollowing();
     --pieces_;
 
-    auto star = make<StarOn>();
-    addChild(star);
-    star->setMouseEnabled(false);
-    star->setMouseChildren(false);
-    Point at = globalToLocal(myPuzzleGame_->localToGlobal({p.ix, p.iy}));
-    star->StartEmit(int(at.x), int(at.y));
-    star->StopEmit();
-    bursts_.push_back(star);
+    burstAt(globalToLocal(myPuzzleGame_->localToGlobal({p.ix, p.iy})), true);
 
     if (pieces_ == 0) finish();
 }
@@ -136,7 +128,5 @@ void puzzleGame::closeClicked() {
 void puzzleGame::removeGameChildren() {
     stopFollowing();
     for (auto& p : pieceList_) p.obj->offAll();
-    for (auto& b : bursts_) b->megaStopEmit();
-    bursts_.clear();
     miniGame::removeGameChildren();
 }

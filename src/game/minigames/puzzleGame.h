@@ -8,8 +8,6 @@
 #include "game/minigames/FingerFollow.h"
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class puzzleGame : public miniGame {
 public:
     puzzleGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
@@ -50,5 +48,4 @@ private:
     double diffX_ = 0, diffY_ = 0;
 
     uint64_t myTimer_ = 0;
-    std::vector<std::shared_ptr<StarOn>> bursts_;
 };

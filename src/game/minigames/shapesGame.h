@@ -8,8 +8,6 @@
 #include "game/minigames/FingerFollow.h"
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class shapesGame : public miniGame {
 public:
     shapesGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
@@ -53,5 +51,4 @@ private:
     double diffX_ = 0, diffY_ = 0;
 
     uint64_t myTimer_ = 0;
-    std::shared_ptr<StarOn> particleBubble_;
 };
