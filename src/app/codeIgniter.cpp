@@ -148,18 +148,11 @@ void codeIgniter::showMoreGamesFromIntro() {
 
 void codeIgniter::deactivated() {
     soundWasOn_ = Repository::FX_VOLUME == 1;
-    Repository::FX_VOLUME = 0;
-    Repository::MUSIC_VOLUME = 0;
-    FxSound::SetVolume(0);
-    MusicSound::SetVolume(0);
+    setAppVolume(0);
 }
 
 void codeIgniter::activated() {
-    double v = soundWasOn_ ? 1 : 0;
-    Repository::FX_VOLUME = v;
-    Repository::MUSIC_VOLUME = v;
-    FxSound::SetVolume(v);
-    MusicSound::SetVolume(v);
+    setAppVolume(soundWasOn_ ? 1 : 0);
 }
 
 ScreenFlowRef codeIgniter::flow() {

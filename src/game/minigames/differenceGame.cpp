@@ -7,13 +7,8 @@
 
 using namespace glimmer;
 
-namespace {
-constexpr int differenceTextsFrame = 1;
-}  // namespace
-
 differenceGame::differenceGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction),
-               differenceTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "difference") {}
 
 differenceGame::~differenceGame() = default;
 
@@ -36,7 +31,7 @@ void differenceGame::startGame() {
         pic->setName(name);
         if (!odd)
             if (auto* bg = pic->child("elemBg")) bg->setVisible(false);
-        pic->setPosition(gameConfig::shapesPozX[col - 1], gameConfig::differencePozY);
+        pic->setPosition(gameConfig::shapesPozX[col - 1], differencePozY);
         addChild(pic);
         pictures_.push_back(pic);
         Clip* raw = pic.get();
@@ -55,7 +50,7 @@ void differenceGame::wrongClick() {
     FxSound::StopSound("differenceMp3");
     playWrong();
     canPlayWrong_ = false;
-    myTimeWrong_ = after(gameConfig::differenceLockoutMs, [self = weak(), this] {
+    myTimeWrong_ = after(differenceLockoutMs, [self = weak(), this] {
         if (self.lock()) canPlayWrong_ = true;
     });
 }
@@ -69,7 +64,7 @@ void differenceGame::rightClick(Clip& odd) {
     zana("happy");
     zana("talk", 1000);
     playPraise();
-    myTimer_ = after(gameConfig::differenceFinishMs, [self = weak(), this] {
+    myTimer_ = after(differenceFinishMs, [self = weak(), this] {
         if (!self.lock()) return;
         myTimer_ = 0;
         finishLevel();

@@ -8,6 +8,11 @@
 
 class differenceGame : public miniGame {
 public:
+    // Four pictures in the shapes columns, one of them odd.
+    static constexpr double differencePozY = 384;
+    static constexpr double differenceLockoutMs = 1500;
+    static constexpr double differenceFinishMs = 1800;
+
     differenceGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
     ~differenceGame() override;
 

@@ -11,12 +11,8 @@
 
 using namespace glimmer;
 
-namespace {
-constexpr int logicTextsFrame = 6;
-}  // namespace
-
 logicGame::logicGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), logicTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "logic") {}
 
 logicGame::~logicGame() = default;
 
@@ -138,7 +134,7 @@ void logicGame::wrongOne() {
     zana("wrong");
     zana("talk", 1000);
     playWrong();
-    myTimer2_ = after(gameConfig::logicLockoutMs, [self = weak(), this] {
+    myTimer2_ = after(logicLockoutMs, [self = weak(), this] {
         if (self.lock()) canPlaySound_ = true;
     });
 }
@@ -148,7 +144,7 @@ void logicGame::finishStep() {
     zana("talk", 1500);
     FxSound::StopSound("logicMp3");
     playPraise();
-    myTimer_ = after(gameConfig::logicFinishMs, [self = weak(), this] {
+    myTimer_ = after(logicFinishMs, [self = weak(), this] {
         if (!self.lock()) return;
         myTimer_ = 0;
         finishLevel();

@@ -10,6 +10,10 @@
 
 class logicGame : public miniGame {
 public:
+    // Pattern A B A and a gap on the shapes rows; choices below.
+    static constexpr double logicLockoutMs = 1500;
+    static constexpr double logicFinishMs = 1500;
+
     logicGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
     ~logicGame() override;
 

@@ -10,7 +10,7 @@
 using namespace glimmer;
 
 matchingGame::matchingGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), textsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "matching") {}
 
 matchingGame::~matchingGame() = default;
 

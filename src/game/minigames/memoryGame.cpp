@@ -10,7 +10,6 @@
 using namespace glimmer;
 
 namespace {
-constexpr int memoryTextsFrame = 5;
 constexpr double matchWaitSeconds = 0.5;
 constexpr double shrinkSeconds = 0.5;
 constexpr double mismatchMs = 500;
@@ -18,7 +17,7 @@ constexpr double finishMs = 1500;
 }  // namespace
 
 memoryGame::memoryGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), memoryTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "memory") {}
 
 memoryGame::~memoryGame() = default;
 
@@ -35,7 +34,7 @@ void memoryGame::startGame() {
 }
 
 void memoryGame::generateRandomLevel(std::vector<int>& faces) {
-    const int pairs = gameConfig::totalCards / 2;
+    const int pairs = totalCards / 2;
     std::vector<int> five;
     while (int(five.size()) < pairs) {
         int f = randomInt(1, gameConfig::shapesLevels);
@@ -54,8 +53,8 @@ void memoryGame::addElementsToStage(const std::vector<int>& faces) {
         auto clip = lib.create(name);
         addChild(clip);
         clip->gotoAndStop(faceDown);
-        if (k <= 5) clip->setPosition(gameConfig::memoryPozX[k - 1], gameConfig::memoryPoz1Y);
-        else clip->setPosition(gameConfig::memoryPozX[k - 6], gameConfig::memoryPoz2Y);
+        if (k <= 5) clip->setPosition(memoryPozX[k - 1], memoryPoz1Y);
+        else clip->setPosition(memoryPozX[k - 6], memoryPoz2Y);
         clip->setName(name);
         int index = k - 1;
         clip->onOwned(ev::Click, weak(), [this, index](Event&) { onClickElem(index); });

@@ -8,6 +8,12 @@
 
 class memoryGame : public miniGame {
 public:
+    // Two rows of five cards.
+    static constexpr int totalCards = 10;
+    static constexpr double memoryPozX[5] = {127, 298, 469, 640, 812};
+    static constexpr double memoryPoz1Y = 264;
+    static constexpr double memoryPoz2Y = 514;
+
     memoryGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
     ~memoryGame() override;
 

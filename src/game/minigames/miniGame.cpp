@@ -1,17 +1,18 @@
 #include "game/minigames/miniGame.h"
 
 #include "game/StarOn.h"
+#include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "shared/FxSound.h"
+#include "shared/gameTable.h"
 
 using namespace glimmer;
 
-miniGame::miniGame(Callback onComplete, ZanaAction zanaAction, Callback close, int textsFrame)
-    : onComplete_(std::move(onComplete)),
-      zanaAction_(std::move(zanaAction)),
-      close_(std::move(close)),
-      textsFrame_(textsFrame) {
+miniGame::miniGame(Callback onComplete, ZanaAction zanaAction, Callback close, std::string_view name)
+    : onComplete_(std::move(onComplete)), zanaAction_(std::move(zanaAction)), close_(std::move(close)) {
+    if (const GameInfo* g = gameTable::find(name)) textsFrame_ = g->textsFrame;
+    else trace("miniGame: no game named " + std::string(name));
     on(ev::AddedToStage, [this](Event& e) {
         if (e.targetObject() == this) added();
     });

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Display.h"
@@ -17,8 +18,8 @@ public:
     using Callback = std::function<void()>;
     using ZanaAction = std::function<void(const std::string& action, double timp)>;
 
-    // `textsFrame`: the frame of `gameScreen.texts` that shows this game's caption.
-    miniGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction, int textsFrame);
+    // `name`: the game's entry in the table of games, which gives its caption frame.
+    miniGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction, std::string_view name);
     ~miniGame() override;
 
     bool ended() const { return ended_; }
@@ -79,7 +80,7 @@ private:
     Callback onComplete_;
     ZanaAction zanaAction_;
     Callback close_;
-    int textsFrame_;
+    int textsFrame_ = 1;
     bool started_ = false;
     bool ended_ = false;
     glimmer::ClipPtr gameScreen_;

@@ -7,12 +7,8 @@
 
 using namespace glimmer;
 
-namespace {
-constexpr int puzzleTextsFrame = 8;
-}  // namespace
-
 puzzleGame::puzzleGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), puzzleTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "puzzle") {}
 
 puzzleGame::~puzzleGame() = default;
 
@@ -39,9 +35,9 @@ void puzzleGame::startGame() {
         p.obj = raw->self();
         p.ix = raw->x();
         p.iy = raw->y();
-        raw->setY(gameConfig::puzzlePozY);
-        raw->setX(previous ? previous->obj->x() + previous->obj->width() / 2 + gameConfig::distanceBetwenElements
-                           : gameConfig::distanceBetwenElements);
+        raw->setY(puzzlePozY);
+        raw->setX(previous ? previous->obj->x() + previous->obj->width() / 2 + distanceBetwenElements
+                           : distanceBetwenElements);
         p.mx = raw->x();
         p.my = raw->y();
         pieceList_.push_back(p);
@@ -82,7 +78,7 @@ void puzzleGame::follow() {
         return;
     }
     // The piece's own position decides, not the finger's.
-    const double r = gameConfig::puzzleRange;
+    const double r = puzzleRange;
     double x = p.obj->x(), y = p.obj->y();
     if (x > p.ix - r && x < p.ix + r && y > p.iy - r && y < p.iy + r) snapIn(p);
 }

@@ -10,6 +10,11 @@
 
 class puzzleGame : public miniGame {
 public:
+    // The row of pieces and how near a piece must come to snap in.
+    static constexpr double puzzlePozY = 570;
+    static constexpr double distanceBetwenElements = 100;
+    static constexpr double puzzleRange = 25;
+
     puzzleGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
     ~puzzleGame() override;
 

@@ -10,13 +10,12 @@
 using namespace glimmer;
 
 namespace {
-constexpr int shapesTextsFrame = 2;
 constexpr double praiseDelayMs = 1500;
 constexpr double finishDelayMs = 1500;
 }  // namespace
 
 shapesGame::shapesGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), shapesTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "shapes") {}
 
 shapesGame::~shapesGame() = default;
 
@@ -28,7 +27,7 @@ void shapesGame::startGame() {
 }
 
 void shapesGame::generateLevel() {
-    const int n = gameConfig::elementsNumber;
+    const int n = elementsNumber;
     maxElements_ = n;
     while (int(shapesArray_.size()) < n) {
         int item = randomInt(1, gameConfig::shapesLevels);

@@ -10,6 +10,8 @@
 
 class shapesGame : public miniGame {
 public:
+    static constexpr int elementsNumber = 4;
+
     shapesGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
     ~shapesGame() override;
 
