@@ -10,6 +10,7 @@
 #include "screens/preGameScreen.h"
 #include "shared/FxSound.h"
 #include "shared/Repository.h"
+#include "shared/screenGuard.h"
 
 using namespace glimmer;
 
@@ -45,6 +46,7 @@ void codeIgniter::destroyIntro() {
     if (!intro_) return;
     removeChild(intro_.get());
     intro_.reset();
+    screenGuard::arm();
 }
 
 void codeIgniter::addIntro() {
@@ -53,6 +55,7 @@ void codeIgniter::addIntro() {
         flow(), [this, w] { if (w.lock()) destroyIntro(); },
         [this, w] { if (w.lock()) addPreGameScreen(); });
     addChild(intro_);
+    screenGuard::arm();
 }
 
 void codeIgniter::addPreGameScreen() {
@@ -62,12 +65,14 @@ void codeIgniter::addPreGameScreen() {
         [this, w] { if (w.lock()) addGameScreen(); },
         [this, w] { if (w.lock()) addIntro(); });
     addChild(preGame_);
+    screenGuard::arm();
 }
 
 void codeIgniter::destroyPreGameFinished() {
     if (!preGame_) return;
     removeChild(preGame_.get());
     preGame_.reset();
+    screenGuard::arm();
 }
 
 void codeIgniter::addGameScreen() {
@@ -75,6 +80,7 @@ void codeIgniter::addGameScreen() {
     std::weak_ptr<DisplayObject> w = weak();
     round_ = std::make_shared<gameGenerator>([this, w] { if (w.lock()) finishGame(); });
     addChild(round_);
+    screenGuard::arm();
 }
 
 void codeIgniter::finishGame() {
@@ -88,6 +94,7 @@ void codeIgniter::finishGame() {
         removeChild(keepRound.get());
     }
     round_.reset();
+    screenGuard::arm();
 }
 
 void codeIgniter::backPressed() {
@@ -120,6 +127,7 @@ void codeIgniter::showQuitConfirm() {
     if (quit_) return;
     quit_ = Runtime::get().library().create("quitConfirmScreen");
     addChild(quit_);
+    screenGuard::arm();
     Repository::setState(GameState::none);
     std::weak_ptr<DisplayObject> w = weak();
     quit_->on(ev::Click, [this, w](Event& e) {
@@ -134,6 +142,7 @@ void codeIgniter::showQuitConfirm() {
             q->offType(ev::Click);
             removeChild(q.get());
             quit_.reset();
+            screenGuard::arm();
         }
     });
 }
@@ -147,11 +156,15 @@ void codeIgniter::showMoreGamesFromIntro() {
 }
 
 void codeIgniter::deactivated() {
+    // A second notice while away must not take the muted volume for the child's choice.
+    if (inBackground_) return;
+    inBackground_ = true;
     soundWasOn_ = Repository::FX_VOLUME == 1;
     setAppVolume(0);
 }
 
 void codeIgniter::activated() {
+    inBackground_ = false;
     setAppVolume(soundWasOn_ ? 1 : 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/AppData.h"
 #include "data/PlayerData.h"
+#include "data/soundSwitch.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "screens/BasicButon.h"
@@ -9,6 +10,7 @@
 #include "shared/Repository.h"
 #include "shared/Services.h"
 #include "shared/Tracking.h"
+#include "shared/screenGuard.h"
 
 using namespace glimmer;
 
@@ -17,7 +19,9 @@ void showSoundState(Clip* soundBtn) {
 }
 
 void switchSound(Clip* soundBtn) {
-    setAppVolume(Repository::FX_VOLUME == 1 ? 0 : 1);
+    double v = Repository::FX_VOLUME == 1 ? 0 : 1;
+    setAppVolume(v);
+    soundSwitch::save(v == 1);
     showSoundState(soundBtn);
 }
 
@@ -59,6 +63,7 @@ void introScreen::openPanel() {
     FxSound::PlaySound("choosethegamesyoulike", 1);
     panel_ = Runtime::get().library().create("choseGameScreen");
     addChild(panel_);
+    screenGuard::arm();
     // The panel shows its first frame as it is added.
     Tracking::screenView("-selectGameScreen");
     if (auto* raze = art_->child("raze")) raze->setVisible(false);
@@ -130,6 +135,7 @@ void introScreen::closePanel() {
     panel_->off(panelListener_);
     removeChild(panel_.get());
     panel_.reset();
+    screenGuard::arm();
 }
 
 void introScreen::homeClicked() {
