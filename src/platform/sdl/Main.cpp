@@ -7,6 +7,8 @@
 #include <iostream>
 #include <random>
 
+#include <sys/stat.h>
+
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
@@ -20,6 +22,7 @@ namespace glimmer {
 
 namespace {
 AppFactory g_factory;
+DeliveryMode g_delivery;
 StateProvider g_state;
 Options g_options;
 struct Pump {
@@ -36,6 +39,19 @@ struct SdlSession {
     ~SdlSession() { SDL_Quit(); }
 };
 
+// Without a runtime folder no Wayland compositor can be reached, and libwayland says so on
+// stderr before SDL tries the next driver: leave it out, so a start without a display gives
+// our one line only.
+void skipUnreachableWayland() {
+    if (SDL_getenv("SDL_VIDEODRIVER")) return;
+    const char* display = SDL_getenv("WAYLAND_DISPLAY");
+    if (display && display[0] == '/') return;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    struct stat st;
+    if (runtime && runtime[0] == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+}
+
 std::string exeDir() {
     char* base = SDL_GetBasePath();
     if (!base) return {};
@@ -47,6 +63,7 @@ std::string exeDir() {
 
 void setAppFactory(AppFactory f) { g_factory = std::move(f); }
 bool hasAppFactory() { return bool(g_factory); }
+void setDeliveryMode(DeliveryMode f) { g_delivery = std::move(f); }
 
 void setStateProvider(StateProvider p) { g_state = std::move(p); }
 std::string appState() { return g_state ? g_state() : std::string(); }
@@ -89,6 +106,22 @@ int runMain(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
+    if (o.version) {
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
+    }
+    if (o.deliverReminders) {
+        if (!g_delivery) {
+            std::fprintf(stderr, "glimmerdell: this build delivers no reminders\n");
+            return 1;
+        }
+        Trace& tr = Trace::get();
+        tr.setKeepHistory(false);
+        if (!o.traceFile.empty()) tr.openFile(o.traceFile);
+        int rc = g_delivery(o);
+        tr.closeFile();
+        return rc;
+    }
 
     // The script is read before anything starts: a malformed one runs nothing.
     ParsedScript script;
@@ -111,6 +144,7 @@ int runMain(int argc, char** argv) {
 
     bool headless = o.headless || !o.galleryDir.empty();
     if (headless) prepareHeadlessEnvironment();
+    else skipUnreachableWayland();
     SdlSession sdl;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         if (headless) {
@@ -175,6 +209,9 @@ int runMain(int argc, char** argv) {
         window = std::make_unique<Window>(rt);
         Window::Config wc;
         if (o.screenW) wc.width = *o.screenW, wc.height = *o.screenH;
+        // Full screen unless a window is asked for, by --window or a --screen size.
+        wc.fullscreen = o.fullscreen.value_or(!o.screenW);
+        if (!pack.empty()) wc.iconPath = pack + "/icons/128.png";
         if (!window->open(wc, &why)) {
             std::fprintf(stderr,
                          "glimmerdell: no display available (%s); run with --headless --script FILE, or under "
