@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 #include <sys/stat.h>
@@ -45,6 +46,12 @@ std::optional<nlohmann::json> parseTyped(const SettingKey& k, std::string_view t
         }
     }
     return std::nullopt;
+}
+
+// A settings file the game cannot use is worth a line where the user looks, not only the trace.
+void fileProblem(const std::string& line) {
+    trace(line);
+    std::fprintf(stderr, "glimmerdell: %s\n", line.c_str());
 }
 
 }  // namespace
@@ -139,12 +146,12 @@ bool FileSettings::load() {
     auto bytes = readWholeFile(path_, &error);
     if (!bytes) {
         struct stat st;
-        if (::stat(path_.c_str(), &st) == 0) trace("settings: cannot read " + path_ + ": " + error);
+        if (::stat(path_.c_str(), &st) == 0) fileProblem("settings: cannot read " + path_ + ": " + error);
         return false;
     }
     auto doc = nlohmann::json::parse(*bytes, nullptr, false, true);
     if (!doc.is_object()) {
-        trace("settings: " + path_ + " is not a JSON object, using the defaults");
+        fileProblem("settings: " + path_ + " is not a JSON object, using the defaults");
         return false;
     }
     std::map<std::string, nlohmann::json> flat;
