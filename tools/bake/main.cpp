@@ -65,6 +65,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!twemojiGiven) opt.sources.twemoji = opt.sources.assets / "node_modules" / "@twemoji" / "svg";
+    // Without the art package every Twemoji picture would fail on its own: say it once.
+    if (!std::filesystem::is_directory(opt.sources.twemoji)) {
+        std::fprintf(stderr, "glimmer_bake: error: no Twemoji art package in %s; run scripts/setup.sh or 'npm ci --prefix assets' (it comes from the npm registry)\n",
+                     opt.sources.twemoji.string().c_str());
+        return 1;
+    }
     const auto start = std::chrono::steady_clock::now();
     try {
         Report r = bake(opt);
