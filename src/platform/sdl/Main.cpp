@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -33,6 +35,19 @@ struct Pump {
 std::vector<Pump> g_pumps;
 
 bool alive(const Pump& p) { return !p.owned || !p.owner.expired(); }
+
+// A window asked for by size is scaled down, its shape kept, to what the display can show:
+// its pixels are real memory.
+void fitToDisplay(int& w, int& h) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    if (w <= usable.w && h <= usable.h) return;
+    double k = std::min(double(usable.w) / w, double(usable.h) / h);
+    int fw = std::max(1, int(w * k)), fh = std::max(1, int(h * k));
+    trace("window: " + std::to_string(w) + "x" + std::to_string(h) + " does not fit the display, opened at " +
+          std::to_string(fw) + "x" + std::to_string(fh));
+    w = fw, h = fh;
+}
 
 // The SDL subsystems are shut down however runMain leaves.
 struct SdlSession {
@@ -126,12 +141,21 @@ int runMain(int argc, char** argv) {
     // The script is read before anything starts: a malformed one runs nothing.
     ParsedScript script;
     if (!o.script.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(o.script, ec)) {
+            std::fprintf(stderr, "glimmerdell: cannot read the script %s: it is a folder\n", o.script.c_str());
+            return 2;
+        }
         std::ifstream in(o.script);
         if (!in) {
             std::fprintf(stderr, "glimmerdell: cannot read the script %s\n", o.script.c_str());
             return 2;
         }
         script = parseScript(in);
+        if (in.bad()) {
+            std::fprintf(stderr, "glimmerdell: cannot read the script %s\n", o.script.c_str());
+            return 2;
+        }
         if (script.errorLine) {
             std::fprintf(stderr, "%s:%d: %s\n", o.script.c_str(), script.errorLine, script.error.c_str());
             return 2;
@@ -146,6 +170,7 @@ int runMain(int argc, char** argv) {
     if (headless) prepareHeadlessEnvironment();
     else skipUnreachableWayland();
     SdlSession sdl;
+    setStopSignal(0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         if (headless) {
             std::fprintf(stderr, "glimmerdell: SDL does not start: %s\n", SDL_GetError());
@@ -157,6 +182,9 @@ int runMain(int argc, char** argv) {
         }
         return 1;
     }
+
+    // A window hears the stop signals from SDL as a quit; headless, nobody polls SDL's events.
+    if (headless) catchStopSignals();
 
     if (!headless) {
         // SDL falls back on drivers that show nothing; only a deliberate choice of one is a window.
@@ -175,7 +203,7 @@ int runMain(int argc, char** argv) {
     if (o.fps) rt.setFrameRate(*o.fps);
     // Headless runs repeat exactly; a window plays differently each time unless told.
     uint64_t seed = o.seed ? *o.seed : headless ? 1 : std::random_device{}() * 0x100000001ull ^ SDL_GetPerformanceCounter();
-    rt.random().reseed(seed);
+    rt.seed(seed);
 
     std::vector<std::string> tried;
     std::string pack = findAssetPack(o, exeDir(), &tried);
@@ -208,7 +236,10 @@ int runMain(int argc, char** argv) {
     } else {
         window = std::make_unique<Window>(rt);
         Window::Config wc;
-        if (o.screenW) wc.width = *o.screenW, wc.height = *o.screenH;
+        if (o.screenW) {
+            wc.width = *o.screenW, wc.height = *o.screenH;
+            fitToDisplay(wc.width, wc.height);
+        }
         // Full screen unless a window is asked for, by --window or a --screen size.
         wc.fullscreen = o.fullscreen.value_or(!o.screenW);
         if (!pack.empty()) wc.iconPath = pack + "/icons/128.png";

@@ -32,15 +32,19 @@ void Notifications::record(const char* op, const Reminder* r, const std::string*
 
 namespace {
 
+constexpr int64_t kFirstRetryMs = 1000;
+constexpr int64_t kLastRetryMs = 10 * 60 * 1000;
+
 void addOrReplace(std::vector<Reminder>& list, const Reminder& r) {
     auto it = std::find_if(list.begin(), list.end(), [&](const Reminder& x) { return x.id == r.id; });
     if (it != list.end()) list.erase(it);
     list.push_back(r);
 }
 
-// Takes the reminders due at `now` out of `list`, earliest first.
+// A reminder that could not be shown is offered again this much later.
 constexpr int64_t kRetryMs = 60 * 1000;
 
+// Takes the reminders due at `now` out of `list`, earliest first.
 std::vector<Reminder> takeDue(std::vector<Reminder>& list, int64_t now) {
     std::vector<Reminder> due;
     for (auto& r : list)
@@ -233,7 +237,15 @@ void DesktopNotifications::tick(int64_t nowMs) {
         changed();
         if (!unshown.empty()) nextDue_ = nowMs + kRetryMs;
     }
-    if (dirty_) save();
+    if (dirty_ && nowMs >= retryAt_) {
+        if (save().empty()) {
+            retryDelay_ = 0;
+            retryAt_ = INT64_MIN;
+        } else {
+            retryDelay_ = std::clamp<int64_t>(retryDelay_ * 2, kFirstRetryMs, kLastRetryMs);
+            retryAt_ = nowMs + retryDelay_;
+        }
+    }
 }
 
 bool DesktopNotifications::show(const Reminder& r, std::string* problem) {

@@ -14,7 +14,8 @@
 // A reminder with the id of one already scheduled replaces it; each fires once.
 //
 // The desktop keeps the schedule in the data folder ("notifications.json", written crash-safely
-// and whole on the first tick after a change) and shows reminders that came due while the game
+// and whole on the first tick after a change; a write that fails is tried again after a delay
+// that doubles from a second up to ten minutes) and shows reminders that came due while the game
 // runs through the freedesktop notification service (libnotify). While the game is closed, the
 // installed timer runs `glimmerdell --deliver-reminders`, which shows what came due meanwhile
 // (deliverDue). Without a notification service nothing is shown, a trace line says so, and what
@@ -114,6 +115,8 @@ private:
     OpenedListener listener_;
     bool dirty_ = false;
     int64_t nextDue_ = INT64_MAX;
+    int64_t retryAt_ = INT64_MIN;  // no write before this wall-clock time after a failed one
+    int64_t retryDelay_ = 0;
     std::vector<std::unique_ptr<Shown>> shown_;
     std::string appId_;
     int lockFd_ = -1;  // held while this process owns the schedule
