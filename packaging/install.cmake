@@ -69,6 +69,8 @@ install(FILES ${gen}/${GLIMMER_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATAD
 install(FILES ${gen}/${GLIMMER_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/NOTICE ${CMAKE_SOURCE_DIR}/README.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Where Debian looks for a package's licence.
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES ${gen}/glimmerdell-reminders.service ${gen}/glimmerdell-reminders.timer
   DESTINATION ${GLIMMER_SYSTEMD_USER_DIR})
 install(FILES ${gen}/timers.target.wants/glimmerdell-reminders.timer

@@ -30,7 +30,7 @@ desktop-file-validate --no-hints "$root/usr/share/applications/$id.desktop" "$ro
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
 for f in usr/bin/glimmerdell usr/share/glimmerdell/assets/manifest.json usr/share/glimmerdell/assets/fonts/OFL.txt \
          usr/share/icons/hicolor/48x48/apps/$id.png usr/share/icons/hicolor/scalable/apps/$id.svg \
-         usr/share/man/man6/glimmerdell.6.gz usr/share/doc/glimmerdell/LICENSE usr/share/doc/glimmerdell/NOTICE \
+         usr/share/man/man6/glimmerdell.6.gz usr/share/doc/glimmerdell/copyright usr/share/doc/glimmerdell/NOTICE \
          usr/lib/systemd/user/glimmerdell-reminders.timer usr/lib/systemd/user/glimmerdell-reminders.service; do
   [ -e "$root/$f" ] || { echo "package: $f is missing" >&2; exit 1; }
 done
