@@ -15,8 +15,6 @@
 #include <unistd.h>
 
 #include "app/DocumentClass.h"
-#include "app/Repository.h"
-#include "app/Services.h"
 #include "more_games/TrackManager.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
@@ -33,6 +31,8 @@
 #include "platform/services/Store.h"
 #include "platform/services/Url.h"
 #include "screens/saveJpg.h"
+#include "shared/Repository.h"
+#include "shared/Services.h"
 
 using namespace glimmer;
 
@@ -184,7 +184,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
                                     if (sv.notifications) sv.notifications->tick(wallClock());
                                 },
                                 [] { return AppServices::get().http && AppServices::get().http->pending() ? 16.0 : 1000.0; }});
-    setStateProvider([] { return Repository::GAME_STATE; });
+    setStateProvider([] { return std::string(stateName(Repository::GAME_STATE)); });
     return app;
 }
 

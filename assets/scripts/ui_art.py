@@ -673,7 +673,9 @@ def app_icon():
 
 # ---------------------------------------------------------------- symbols
 
-GAMES = ["matching", "shapes", "numbers", "difference", "puzzle", "letters", "memory", "logic", "box", "math"]
+# the games of the selection panel, in order, from the one table of games
+with open(os.path.join(ROOT, "games.json")) as f:
+    GAMES = [g["name"] for g in json.load(f)]
 PLUS_PIC = f"{UI}/sign_plus.svg"
 
 

@@ -19,7 +19,7 @@ public:
     ~gameGenerator() override;
 
     // The ten games in table order (the selection keys).
-    static inline const std::vector<std::string>& gamesArray = gameRegistry::names();
+    static inline const std::vector<std::string>& gamesArray = gameTable::names();
     static constexpr int totalGames = 10;
     // The reward item is fitted by its longer side; shoes and tiaras are drawn smaller.
     static constexpr double itemFit = 213;

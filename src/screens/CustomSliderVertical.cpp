@@ -1,7 +1,7 @@
 #include "screens/CustomSliderVertical.h"
 
-#include "app/Repository.h"
 #include "platform/core/Runtime.h"
+#include "shared/Repository.h"
 
 using namespace glimmer;
 

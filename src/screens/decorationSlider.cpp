@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "app/FxSound.h"
-#include "app/Repository.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "screens/CustomSliderVertical.h"
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
 
 using namespace glimmer;
 
@@ -74,8 +74,8 @@ decorationSlider::decorationSlider() {
     // Listeners on the slider's own art may hold `this`: the art goes with the slider.
     if (auto* btn = art_->child("sliderBtn"))
         btn->on(ev::Click, [this](Event&) {
-            if (fold_ == "open") fold();
-            else if (fold_ == "close") unfold();
+            if (fold_ == Fold::open) fold();
+            else if (fold_ == Fold::close) unfold();
         });
     categories_->on(ev::TouchDown, [this](Event&) { touchY_ = categories_->y(); });
     categories_->on(ev::TouchUp, [this](Event& e) { categoryTouchUp(e); });
@@ -276,7 +276,7 @@ void decorationSlider::setListsTouchable(bool on) {
 }
 
 void decorationSlider::fold() {
-    fold_ = "inTransition";
+    fold_ = Fold::inTransition;
     setListsTouchable(false);
     // A category still waiting for its fade is listed now, so it is there on unfolding.
     if (pendingList_) {
@@ -292,13 +292,13 @@ void decorationSlider::fold() {
         moveTo(s->itemPanel_, s->homeX_, foldedY, fadeSeconds);
         s->fade(s->categories_.get(), 0);
         moveTo(s->mainPanel_, s->homeX_, foldedY, fadeSeconds, [self] {
-            if (auto t = std::static_pointer_cast<decorationSlider>(self.lock())) t->fold_ = "close";
+            if (auto t = std::static_pointer_cast<decorationSlider>(self.lock())) t->fold_ = Fold::close;
         });
     });
 }
 
 void decorationSlider::unfold() {
-    fold_ = "inTransition";
+    fold_ = Fold::inTransition;
     setListsTouchable(true);
     std::weak_ptr<DisplayObject> self = weak();
     moveTo(itemPanel_, homeX_, homeY_, fadeSeconds);
@@ -308,7 +308,7 @@ void decorationSlider::unfold() {
         if (!s) return;
         s->fade(s->items_.get(), 1);
         moveTo(s->itemPanel_, panelOpenX, panelOpenY, fadeSeconds, [self] {
-            if (auto t = std::static_pointer_cast<decorationSlider>(self.lock())) t->fold_ = "open";
+            if (auto t = std::static_pointer_cast<decorationSlider>(self.lock())) t->fold_ = Fold::open;
         });
     });
 }

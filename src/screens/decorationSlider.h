@@ -38,8 +38,9 @@ public:
     void updateSlider();
 
     const std::string& currentCategory() const { return current_; }
-    // "open", "inTransition" or "close".
-    const std::string& foldState() const { return fold_; }
+    // Shown, moving, or folded away; a tap on `sliderBtn` while it moves does nothing.
+    enum class Fold { open, inTransition, close };
+    Fold foldState() const { return fold_; }
     glimmer::Clip* art() const { return art_.get(); }
     CustomSliderVertical* categoriesSlider() const { return categories_.get(); }
     CustomSliderVertical* subCategorySlider() const { return items_.get(); }
@@ -67,7 +68,7 @@ private:
     glimmer::DisplayObject* itemPanel_ = nullptr;
     glimmer::DisplayObject* mainPanel_ = nullptr;
     double homeX_ = 0, homeY_ = 0;
-    std::string fold_ = "open";
+    Fold fold_ = Fold::open;
     std::string current_;
     bool pendingList_ = false;  // a category tapped, listed when its fade-out ends
     double touchY_ = 0;  // the touched list's y at the last touch-down

@@ -277,11 +277,11 @@ TEST_F(Slider, FoldedListsTakeNoTouchesAndUnfoldingGivesThemBack) {
     Point dress2 = centre(items().getChildByName("dress2"));
 
     tapOn(btn);
-    EXPECT_EQ(slider().foldState(), "inTransition");
+    EXPECT_EQ(slider().foldState(), decorationSlider::Fold::inTransition);
     wait(100);
     tapOn(btn);  // ignored while moving
     wait(500);
-    EXPECT_EQ(slider().foldState(), "close");
+    EXPECT_EQ(slider().foldState(), decorationSlider::Fold::close);
     EXPECT_DOUBLE_EQ(main->x(), homeX);
     EXPECT_DOUBLE_EQ(main->y(), -70);
     EXPECT_DOUBLE_EQ(panel->x(), homeX);
@@ -303,9 +303,9 @@ TEST_F(Slider, FoldedListsTakeNoTouchesAndUnfoldingGivesThemBack) {
     EXPECT_DOUBLE_EQ(items().y(), 231);
 
     tapOn(btn);
-    EXPECT_EQ(slider().foldState(), "inTransition");
+    EXPECT_EQ(slider().foldState(), decorationSlider::Fold::inTransition);
     wait(550);
-    EXPECT_EQ(slider().foldState(), "open");
+    EXPECT_EQ(slider().foldState(), decorationSlider::Fold::open);
     EXPECT_DOUBLE_EQ(main->y(), homeY);
     EXPECT_DOUBLE_EQ(panel->x(), 187);
     EXPECT_DOUBLE_EQ(panel->y(), 421);

@@ -241,6 +241,20 @@ TEST_F(Binary, AWindowLargerThanTheDisplayIsCappedToIt) {
     EXPECT_TRUE(opened);
 }
 
+TEST_F(Binary, AnAssetPackWhoseManifestDoesNotCheckIsRefusedInOneLine) {
+    fs::create_directories(dir / "pack");
+    for (const char* manifest : {"0", "{\"symbols\": [1]}", "{\"symbols\": {"}) {
+        std::ofstream(dir / "pack" / "manifest.json", std::ios::trunc) << manifest;
+        EXPECT_EQ(run("--headless --demo --assets pack"), 2) << manifest << ": " << output;
+        EXPECT_NE(output.find("manifest in pack does not check"), std::string::npos) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
+    // A bad symbol is only left out.
+    std::ofstream(dir / "pack" / "manifest.json", std::ios::trunc)
+        << R"({"symbols":{"bad":{"frames":[{"label":3}]},"good":{"children":[]}}})";
+    EXPECT_EQ(run("--headless --demo --assets pack"), 0) << output;
+}
+
 TEST_F(Binary, AScriptAlsoDrivesTheWindow) {
     // SDL's dummy video driver, chosen on purpose, is a window that shows nothing.
     std::string s = script("frames 2\ntap demo.button\nwait 30\nexpect visible demo.counter\nback\n");

@@ -208,7 +208,12 @@ int runMain(int argc, char** argv) {
     std::vector<std::string> tried;
     std::string pack = findAssetPack(o, exeDir(), &tried);
     auto lib = std::make_shared<Library>();
-    if (pack.empty() || !lib->load(pack)) {
+    if (!pack.empty() && !lib->load(pack)) {
+        // A broken pack is a broken build or install: refuse it in one line rather than play on.
+        std::fprintf(stderr, "glimmerdell: %s\n", lib->lastError().c_str());
+        return 2;
+    }
+    if (pack.empty()) {
         std::string where;
         for (auto& t : tried) where += (where.empty() ? "" : ", ") + t;
         std::fprintf(stderr, "glimmerdell: no asset pack found (looked in %s); pictures and sounds will be missing\n",

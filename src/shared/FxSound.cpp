@@ -1,9 +1,9 @@
-#include "app/FxSound.h"
+#include "shared/FxSound.h"
 
-#include "app/Repository.h"
-#include "app/Services.h"
 #include "platform/base/Trace.h"
 #include "platform/services/SoundService.h"
+#include "shared/Repository.h"
+#include "shared/Services.h"
 
 namespace {
 glimmer::SoundService* service() { return AppServices::get().sound; }
