@@ -28,6 +28,11 @@ public:
     static constexpr double fadeSeconds = 0.25;
     // A touch that moved its list this far or more was a drag, not a tap.
     static constexpr double tapTolerance = 10;
+    // Every entry of the item list is a square tile, stacked 20 apart; the item fits inside it.
+    static constexpr double tileSize = 84;
+    static constexpr double tileFit = 68;
+    // Where a corner badge (lock, new mark) sits from its tile's centre, right and up.
+    static constexpr double badgeOffset = 24;
 
     decorationSlider();
     ~decorationSlider() override;
@@ -47,8 +52,9 @@ public:
 
 private:
     std::shared_ptr<CustomSliderVertical> adoptList(const std::string& name);
-    // A mask the size of its panel, so a long list never shows or answers outside it.
-    void clipTo(glimmer::DisplayObject& list, glimmer::DisplayObject* panel);
+    // A mask the size of its panel (below `above`, if given), so a long list never shows or
+    // answers outside it.
+    void clipTo(glimmer::DisplayObject& list, glimmer::DisplayObject* panel, glimmer::DisplayObject* above = nullptr);
     void chooseCategory(const std::string& category);
     void categoryTouchUp(glimmer::Event& e);
     void listCategory();
