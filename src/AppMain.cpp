@@ -132,7 +132,6 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     for (auto& kv : o.sets) real.settings->applyOverride(kv);
     if (!o.fps) Runtime::get().setFrameRate(double(real.settings->getInt("frameRate")));
     Trace::get().record("frameRate", {{"fps", Runtime::get().frameRate()}, {"from", o.fps ? "--fps" : "settings"}});
-    if (o.mute) Repository::FX_VOLUME = Repository::MUSIC_VOLUME = 0;
     std::string data = dataFolder(o.dataDir);
     real.stores = std::make_unique<FileStoreFactory>(data);
     // The mixer takes the pack's sounds relative to the pack and refuses any other path.
@@ -172,6 +171,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     s.http = real.http.get();
     s.wallClockMs = wallClock;
     s.trackingId = tracking;
+    s.startMuted = o.mute;
     AppServices::set(s);
     vessa::FrameworkServices::set({real.sound.get(), real.stores.get()});
     // The cross-promotion module reports to its own account through a tracker of its own.
