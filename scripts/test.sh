@@ -5,8 +5,7 @@
 # with its tests. GLIMMER_JOBS caps the parallel jobs (default: every core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-export GLIMMER_JOBS=${GLIMMER_JOBS:-$(nproc)}
-jobs=$GLIMMER_JOBS
+jobs=${GLIMMER_JOBS:-$(nproc)}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 debug=(-DCMAKE_BUILD_TYPE=Debug -DGLIMMER_TESTS=ON -DGLIMMER_WERROR=ON)
 step() { echo "test.sh: $1 at $(date +%T)"; }
