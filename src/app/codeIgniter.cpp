@@ -48,7 +48,7 @@ void codeIgniter::destroyIntro() {
 void codeIgniter::addIntro() {
     std::weak_ptr<DisplayObject> w = weak();
     intro_ = std::make_shared<introScreen>(
-        [this, w] { if (w.lock()) destroyIntro(); },
+        flow(), [this, w] { if (w.lock()) destroyIntro(); },
         [this, w] { if (w.lock()) addPreGameScreen(); });
     addChild(intro_);
 }
@@ -56,7 +56,7 @@ void codeIgniter::addIntro() {
 void codeIgniter::addPreGameScreen() {
     std::weak_ptr<DisplayObject> w = weak();
     preGame_ = std::make_shared<preGameScreen>(
-        [this, w] { if (w.lock()) destroyPreGameFinished(); },
+        flow(), [this, w] { if (w.lock()) destroyPreGameFinished(); },
         [this, w] { if (w.lock()) addGameScreen(); },
         [this, w] { if (w.lock()) addIntro(); });
     addChild(preGame_);
@@ -79,7 +79,7 @@ void codeIgniter::finishGame() {
     auto keepRound = round_;
     if (preGame_) preGame_->updateSlider();
     else trace("codeIgniter: no pre-game screen to relist");
-    Repository::setState("pregame");
+    Repository::setState(GameState::pregame);
     if (preGame_) preGame_->addAchievements();
     if (keepRound) {
         keepRound->removeZana();
@@ -89,29 +89,36 @@ void codeIgniter::finishGame() {
 }
 
 void codeIgniter::backPressed() {
-    const std::string state = Repository::GAME_STATE;
-    if (state == "intro") {
-        if (DocumentClass::myQuillon && DocumentClass::myQuillon->isReady()) showMoreGamesFromIntro();
-        else showQuitConfirm();
-    } else if (state == "choseGame") {
-        if (intro_) intro_->homeClicked();
-    } else if (state == "pregame") {
-        if (preGame_) preGame_->backTaped();
-    } else if (state == "ingame") {
-        if (round_) round_->closeGame();
-    } else if (state == "moreGames") {
-        showQuitConfirm();
-    } else if (state == "moreGamesIngame") {
-        if (DocumentClass::myQuillon) DocumentClass::myQuillon->closeMoreGames();
+    switch (Repository::GAME_STATE) {
+        case GameState::intro:
+            if (AppData::myQuillon && AppData::myQuillon->isReady()) showMoreGamesFromIntro();
+            else showQuitConfirm();
+            break;
+        case GameState::choseGame:
+            if (intro_) intro_->homeClicked();
+            break;
+        case GameState::pregame:
+            if (preGame_) preGame_->backTaped();
+            break;
+        case GameState::ingame:
+            if (round_) round_->closeGame();
+            break;
+        case GameState::moreGames:
+            showQuitConfirm();
+            break;
+        case GameState::moreGamesIngame:
+            if (AppData::myQuillon) AppData::myQuillon->closeMoreGames();
+            break;
+        case GameState::none:  // the quit question is up; BACK does nothing
+            break;
     }
-    // "none": the quit question is up; BACK does nothing.
 }
 
 void codeIgniter::showQuitConfirm() {
     if (quit_) return;
     quit_ = Runtime::get().library().create("quitConfirmScreen");
     addChild(quit_);
-    Repository::setState("none");
+    Repository::setState(GameState::none);
     std::weak_ptr<DisplayObject> w = weak();
     quit_->on(ev::Click, [this, w](Event& e) {
         if (!w.lock() || !quit_) return;
@@ -120,7 +127,7 @@ void codeIgniter::showQuitConfirm() {
         if (t->name() == "yesBtn") {
             if (Stage* s = stage()) s->requestExit();
         } else if (t->name() == "noBtn") {
-            Repository::setState("moreGames");
+            Repository::setState(GameState::moreGames);
             auto q = quit_;
             q->offType(ev::Click);
             removeChild(q.get());
@@ -131,10 +138,10 @@ void codeIgniter::showQuitConfirm() {
 
 void codeIgniter::showMoreGamesFromIntro() {
     std::weak_ptr<DisplayObject> w = weak();
-    DocumentClass::myQuillon->showMoreGames(this, [w] {
-        if (w.lock()) Repository::setState("intro");
+    AppData::myQuillon->showMoreGames(this, [w] {
+        if (w.lock()) Repository::setState(GameState::intro);
     });
-    Repository::setState("moreGames");
+    Repository::setState(GameState::moreGames);
 }
 
 void codeIgniter::deactivated() {
@@ -152,3 +159,14 @@ void codeIgniter::activated() {
     FxSound::SetVolume(v);
     MusicSound::SetVolume(v);
 }
+
+ScreenFlowRef codeIgniter::flow() {
+    return std::static_pointer_cast<codeIgniter>(weak().lock());
+}
+
+void codeIgniter::enterIntro() { Repository::setState(GameState::intro); }
+void codeIgniter::enterSelection() { Repository::setState(GameState::choseGame); }
+void codeIgniter::enterPreGame() { Repository::setState(GameState::pregame); }
+void codeIgniter::enterRound() { Repository::setState(GameState::ingame); }
+void codeIgniter::enterMoreGamesOverPreGame() { Repository::setState(GameState::moreGamesIngame); }
+void codeIgniter::leaveMoreGamesOverPreGame(GameState back) { Repository::setState(back); }

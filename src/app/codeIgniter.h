@@ -5,12 +5,13 @@
 #include <memory>
 
 #include "platform/core/Display.h"
+#include "shared/GameState.h"
 
 class introScreen;
 class preGameScreen;
 class gameGenerator;
 
-class codeIgniter : public glimmer::Clip {
+class codeIgniter : public glimmer::Clip, public ScreenFlow {
 public:
     codeIgniter();
     ~codeIgniter() override;
@@ -31,7 +32,16 @@ public:
 
     void backPressed();
 
+    // The screens' transitions.
+    void enterIntro() override;
+    void enterSelection() override;
+    void enterPreGame() override;
+    void enterRound() override;
+    void enterMoreGamesOverPreGame() override;
+    void leaveMoreGamesOverPreGame(GameState back) override;
+
 private:
+    ScreenFlowRef flow();
     void started();
     void showQuitConfirm();
     void showMoreGamesFromIntro();

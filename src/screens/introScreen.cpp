@@ -25,8 +25,8 @@ void switchSound(Clip* soundBtn) {
     showSoundState(soundBtn);
 }
 
-introScreen::introScreen(std::function<void()> onComplete, std::function<void()> nextScreen)
-    : onComplete_(std::move(onComplete)), nextScreen_(std::move(nextScreen)) {
+introScreen::introScreen(ScreenFlowRef flow, std::function<void()> onComplete, std::function<void()> nextScreen)
+    : flow_(std::move(flow)), onComplete_(std::move(onComplete)), nextScreen_(std::move(nextScreen)) {
     Tracking::screenView("/intro");
     on(ev::AddedToStage, [this](Event& e) {
         if (e.targetObject() == this) added();
@@ -42,7 +42,7 @@ void introScreen::added() {
     addChild(art_);
     MusicSound::PlaySound("ingameSound");
     MusicSound::SetVolume(Repository::MUSIC_VOLUME);
-    Repository::setState("intro");
+    if (auto f = flow_.lock()) f->enterIntro();
     selected_ = 0;
     showSoundState(art_->clip("soundBtn"));
     tapListener_ = on(ev::Click, [this](Event& e) { tapped(e); });
@@ -59,7 +59,7 @@ void introScreen::tapped(Event& e) {
 }
 
 void introScreen::openPanel() {
-    Repository::setState("choseGame");
+    if (auto f = flow_.lock()) f->enterSelection();
     FxSound::PlaySound("choosethegamesyoulike", 1);
     panel_ = Runtime::get().library().create("choseGameScreen");
     addChild(panel_);
@@ -138,14 +138,14 @@ void introScreen::closePanel() {
 
 void introScreen::homeClicked() {
     if (!panel_) return;
-    Repository::setState("intro");
+    if (auto f = flow_.lock()) f->enterIntro();
     selected_ = 0;
     closePanel();
     if (auto* raze = art_->child("raze")) raze->setVisible(true);
 }
 
 void introScreen::play() {
-    Repository::setState("pregame");
+    if (auto f = flow_.lock()) f->enterPreGame();
     closePanel();
     off(tapListener_);
     auto keep = weak().lock();

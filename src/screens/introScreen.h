@@ -4,11 +4,12 @@
 #include <functional>
 
 #include "platform/core/Display.h"
+#include "shared/GameState.h"
 #include "shared/gameTable.h"
 
 class introScreen : public glimmer::Clip {
 public:
-    introScreen(std::function<void()> onComplete, std::function<void()> nextScreen);
+    introScreen(ScreenFlowRef flow, std::function<void()> onComplete, std::function<void()> nextScreen);
 
     // Closes the selection panel as its home button does.
     void homeClicked();
@@ -27,6 +28,7 @@ private:
     void closePanel();
     void play();
 
+    ScreenFlowRef flow_;
     std::function<void()> onComplete_;
     std::function<void()> nextScreen_;
     glimmer::ClipPtr art_;

@@ -1,3 +1,5 @@
+#include <sstream>
+
 #include "AppFixture.h"
 #include "data/PlayerData.h"
 #include "data/cookieManager.h"
@@ -21,7 +23,7 @@ TEST_F(Shell, FirstLaunchWritesEveryDefaultBeforeTheIntro) {
     for (auto& [k, v] : deco) EXPECT_EQ(std::get<int64_t>(v), 2) << k;
     EXPECT_EQ(DocumentClass::myCookieDecoration->getPlayerLevel(), 22);
     EXPECT_NE(controller()->intro(), nullptr);
-    EXPECT_EQ(Repository::GAME_STATE, "intro");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
     // One write per missing key, decoration store first.
     EXPECT_EQ(stores.flushes().size(), 24u);
     EXPECT_EQ(stores.flushes().front().store, "myDataGlimmerdell");
@@ -149,33 +151,33 @@ TEST_F(Shell, NoNotificationSupportMeansNoRemindersAndNoEvents) {
 
 TEST_F(Shell, BackOnIntroAsksToQuitAndNoReturnsWithMoreGames) {
     back();
-    EXPECT_EQ(Repository::GAME_STATE, "none");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::none);
     ASSERT_NE(controller()->quitConfirm(), nullptr);
     back();  // nothing while the question is up
-    EXPECT_EQ(Repository::GAME_STATE, "none");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::none);
     EXPECT_FALSE(runtime->stage().exitRequested());
     tap("noBtn");
-    EXPECT_EQ(Repository::GAME_STATE, "moreGames");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::moreGames);
     EXPECT_EQ(controller()->quitConfirm(), nullptr);
     back();
-    EXPECT_EQ(Repository::GAME_STATE, "none");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::none);
     tap("yesBtn");
     EXPECT_TRUE(runtime->stage().exitRequested());
 }
 
 TEST_F(Shell, ScreenFlowIntroPanelPregameAndBack) {
     tap("choseGameBtn");
-    EXPECT_EQ(Repository::GAME_STATE, "choseGame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::choseGame);
     back();
-    EXPECT_EQ(Repository::GAME_STATE, "intro");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
     EXPECT_EQ(controller()->intro()->panel(), nullptr);
     tap("choseGameBtn");
     tap("pannel.playBtn");
-    EXPECT_EQ(Repository::GAME_STATE, "pregame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
     EXPECT_EQ(controller()->intro(), nullptr);
     ASSERT_NE(controller()->preGame(), nullptr);
     back();
-    EXPECT_EQ(Repository::GAME_STATE, "intro");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
     EXPECT_EQ(controller()->preGame(), nullptr);
     EXPECT_NE(controller()->intro(), nullptr);
     EXPECT_EQ(controller()->numChildren(), 1);
@@ -200,4 +202,18 @@ TEST_F(Shell, EveryKeyHasItsDefaultCancelled) {
     EXPECT_FALSE(runtime->stage().keyDown(key::Other));
     EXPECT_FALSE(runtime->stage().keyDown(key::Back));
     EXPECT_FALSE(runtime->stage().exitRequested());
+}
+
+TEST(GameStateNames, PrintedAsTheTraceAndScriptsSpellThem) {
+    const std::pair<GameState, const char*> cases[] = {
+        {GameState::intro, "intro"},         {GameState::choseGame, "choseGame"},
+        {GameState::pregame, "pregame"},     {GameState::ingame, "ingame"},
+        {GameState::moreGames, "moreGames"}, {GameState::moreGamesIngame, "moreGamesIngame"},
+        {GameState::none, "none"}};
+    for (auto [state, name] : cases) {
+        EXPECT_EQ(stateName(state), name);
+        std::ostringstream out;
+        out << state;
+        EXPECT_EQ(out.str(), name);
+    }
 }

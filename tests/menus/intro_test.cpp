@@ -58,7 +58,7 @@ TEST_F(Intro, ToggleIsStoredAtTheTapAndSurvivesHomeAndRestart) {
     // Written at the tap, with no confirm step.
     EXPECT_FALSE(storedFlag("puzzle"));
     ASSERT_TRUE(tap("pannel.homeBtn"));
-    EXPECT_EQ(Repository::GAME_STATE, "intro");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
     EXPECT_EQ(controller()->intro()->panel(), nullptr);
     openPanel();
     EXPECT_EQ(toggleFrame("puzzle"), 2);
@@ -84,7 +84,7 @@ TEST_F(Intro, ReopenedPanelCountsTheSelectionAfresh) {
     tapGame("math");
     EXPECT_EQ(toggleFrame("math"), 2);
     back();  // BACK closes the panel as home does
-    EXPECT_EQ(Repository::GAME_STATE, "intro");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
     openPanel();
     EXPECT_EQ(controller()->intro()->selectedCount(), 1);
     EXPECT_EQ(toggleFrame("letters"), 1);
@@ -94,7 +94,7 @@ TEST_F(Intro, PanelOpensWithItsLineAndHidesTheRaysUntilHome) {
     DisplayObject* raze = visible("raze");
     ASSERT_NE(raze, nullptr);
     openPanel();
-    EXPECT_EQ(Repository::GAME_STATE, "choseGame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::choseGame);
     EXPECT_EQ(count(soundsPlayed(), "choosethegamesyoulike"), 1u);
     EXPECT_FALSE(raze->visible());
     EXPECT_EQ(count(screenViews(), Tracking::PREFIX + "-selectGameScreen"), 1u);
@@ -140,7 +140,7 @@ TEST_F(Intro, LaterIntroKeepsTheMusicGoingAndShowsTheSoundState) {
     ASSERT_NE(controller()->preGame(), nullptr);
     back();
     ASSERT_NE(controller()->intro(), nullptr);
-    EXPECT_EQ(Repository::GAME_STATE, "intro");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
     EXPECT_EQ(count(soundsPlayed("music"), "ingameSound"), 1u);
     EXPECT_EQ(dynamic_cast<Clip*>(visible("soundBtn"))->currentFrame(), 2);
     EXPECT_EQ(count(screenViews(), Tracking::PREFIX + "/intro"), 2u);
@@ -150,7 +150,7 @@ TEST_F(Intro, PlayLeadsToThePreGameScreenWithTheIntroGone) {
     openPanel();
     tapGame("logic");
     tap("pannel.playBtn");
-    EXPECT_EQ(Repository::GAME_STATE, "pregame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
     EXPECT_EQ(controller()->intro(), nullptr);
     ASSERT_NE(controller()->preGame(), nullptr);
     EXPECT_EQ(controller()->numChildren(), 1);

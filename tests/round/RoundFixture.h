@@ -30,10 +30,10 @@ protected:
         select(games);
         tap("choseGameBtn");
         tap("pannel.playBtn");
-        ASSERT_EQ(Repository::GAME_STATE, "pregame");
+        ASSERT_EQ(Repository::GAME_STATE, GameState::pregame);
         tap("playBtn");
         ASSERT_NE(round(), nullptr);
-        ASSERT_EQ(Repository::GAME_STATE, "ingame");
+        ASSERT_EQ(Repository::GAME_STATE, GameState::ingame);
     }
 
     gameGenerator* round() { return controller()->round(); }
