@@ -269,5 +269,9 @@ TEST_F(Numbers, EveryPictureHasItsSoundsAndSpokenNumbers) {
 
 TEST_F(Numbers, ScreenMidPlay) {
     for (int k = 1; k <= 4; ++k) tapDot(k);
-    shot("/tmp/games1-numbers.png");
+    int seen = 0;
+    for (int k = 2; k <= 4; ++k)
+        if (auto c = clearOn(k - 1, k)) seen += lineAt(*c);
+    EXPECT_GE(seen, 2) << "the lines from dot 1 to dot 4 are drawn over the picture";
+    shot("numbers");
 }
