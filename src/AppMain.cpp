@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/DocumentClass.h"
+#include "framework/FrameworkServices.h"
 #include "more_games/TrackManager.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
@@ -122,6 +123,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     s.wallClockMs = wallClock;
     s.trackingId = tracking;
     AppServices::set(s);
+    vessa::FrameworkServices::set({real.sound.get(), real.stores.get()});
     // The cross-promotion module reports to its own account through a tracker of its own.
     TrackManager::setTrackerFactory([cfg, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, cfg); });
 
