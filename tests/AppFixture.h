@@ -124,7 +124,13 @@ protected:
         return nullptr;
     }
 
+    // A finger waits, as a person does, until a screen that just came takes touches; tests of
+    // that hold press the stage directly.
+    void settle() {
+        while (runtime->stage().touchesHeld()) runtime->advanceFrames(1);
+    }
     void tapAt(double x, double y) {
+        settle();
         runtime->stage().pointerDown(0, x, y);
         runtime->advanceFrames(1);
         runtime->stage().pointerUp(0, x, y);
@@ -141,6 +147,7 @@ protected:
     }
     // One finger, a frame after each step, as a child's drag arrives.
     void down(Point p) {
+        settle();
         runtime->stage().pointerDown(0, p.x, p.y);
         runtime->advanceFrames(1);
     }

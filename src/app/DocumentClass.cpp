@@ -5,6 +5,7 @@
 #include "app/Reminders.h"
 #include "app/codeIgniter.h"
 #include "data/PlayerData.h"
+#include "data/soundSwitch.h"
 #include "data/cookieManager.h"
 #include "more_games/CrossPromotion.h"
 #include "platform/base/Trace.h"
@@ -35,6 +36,10 @@ void DocumentClass::startUp() {
 
     if (!myCookie) myCookie = std::make_shared<PlayerData>();
     myCookie->setPlayerCookieData();
+
+    const double volume = soundSwitch::load() ? 1 : 0;
+    Repository::FX_VOLUME = volume;
+    Repository::MUSIC_VOLUME = volume;
 
     Repository::STAGE_REF = stage;
 

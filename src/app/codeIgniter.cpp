@@ -10,6 +10,7 @@
 #include "screens/preGameScreen.h"
 #include "shared/FxSound.h"
 #include "shared/Repository.h"
+#include "shared/screenGuard.h"
 
 using namespace glimmer;
 
@@ -43,6 +44,7 @@ void codeIgniter::destroyIntro() {
     if (!intro_) return;
     removeChild(intro_.get());
     intro_.reset();
+    screenGuard::arm();
 }
 
 void codeIgniter::addIntro() {
@@ -51,6 +53,7 @@ void codeIgniter::addIntro() {
         flow(), [this, w] { if (w.lock()) destroyIntro(); },
         [this, w] { if (w.lock()) addPreGameScreen(); });
     addChild(intro_);
+    screenGuard::arm();
 }
 
 void codeIgniter::addPreGameScreen() {
@@ -60,12 +63,14 @@ void codeIgniter::addPreGameScreen() {
         [this, w] { if (w.lock()) addGameScreen(); },
         [this, w] { if (w.lock()) addIntro(); });
     addChild(preGame_);
+    screenGuard::arm();
 }
 
 void codeIgniter::destroyPreGameFinished() {
     if (!preGame_) return;
     removeChild(preGame_.get());
     preGame_.reset();
+    screenGuard::arm();
 }
 
 void codeIgniter::addGameScreen() {
@@ -73,6 +78,7 @@ void codeIgniter::addGameScreen() {
     std::weak_ptr<DisplayObject> w = weak();
     round_ = std::make_shared<gameGenerator>([this, w] { if (w.lock()) finishGame(); });
     addChild(round_);
+    screenGuard::arm();
 }
 
 void codeIgniter::finishGame() {
@@ -86,6 +92,7 @@ void codeIgniter::finishGame() {
         removeChild(keepRound.get());
     }
     round_.reset();
+    screenGuard::arm();
 }
 
 void codeIgniter::backPressed() {
@@ -118,6 +125,7 @@ void codeIgniter::showQuitConfirm() {
     if (quit_) return;
     quit_ = Runtime::get().library().create("quitConfirmScreen");
     addChild(quit_);
+    screenGuard::arm();
     Repository::setState(GameState::none);
     std::weak_ptr<DisplayObject> w = weak();
     quit_->on(ev::Click, [this, w](Event& e) {
@@ -132,6 +140,7 @@ void codeIgniter::showQuitConfirm() {
             q->offType(ev::Click);
             removeChild(q.get());
             quit_.reset();
+            screenGuard::arm();
         }
     });
 }
@@ -145,6 +154,9 @@ void codeIgniter::showMoreGamesFromIntro() {
 }
 
 void codeIgniter::deactivated() {
+    // A second notice while away must not take the muted volume for the child's choice.
+    if (inBackground_) return;
+    inBackground_ = true;
     soundWasOn_ = Repository::FX_VOLUME == 1;
     Repository::FX_VOLUME = 0;
     Repository::MUSIC_VOLUME = 0;
@@ -153,6 +165,7 @@ void codeIgniter::deactivated() {
 }
 
 void codeIgniter::activated() {
+    inBackground_ = false;
     double v = soundWasOn_ ? 1 : 0;
     Repository::FX_VOLUME = v;
     Repository::MUSIC_VOLUME = v;

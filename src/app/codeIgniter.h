@@ -13,6 +13,7 @@ class gameGenerator;
 
 class codeIgniter : public glimmer::Clip, public ScreenFlow {
 public:
+
     codeIgniter();
     ~codeIgniter() override;
 
@@ -53,6 +54,7 @@ private:
     std::shared_ptr<gameGenerator> round_;
     glimmer::ClipPtr quit_;
     bool soundWasOn_ = true;
+    bool inBackground_ = false;
     bool started_ = false;
     std::vector<std::pair<glimmer::EventDispatcher*, glimmer::ListenerId>> stageListeners_;
 };

@@ -54,6 +54,11 @@ void PlayerData::readPlayerData() {
         else if (key == "tutorialShow") tutorialShow = store_->getBool(key, tutorialShow);
         else if (bool* f = flagOfKey(key)) *f = store_->getBool(key, *f);
     }
+    // No game chosen (a damaged store, or one of an older version) would leave an empty round:
+    // read it as every game chosen. The store is left as it is until the child toggles a game.
+    bool any = false;
+    for (bool on : selected_) any = any || on;
+    if (!any) selected_.fill(true);
 }
 
 void PlayerData::saveData(const std::string& name) {

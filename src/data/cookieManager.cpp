@@ -24,9 +24,10 @@ void cookieManager::setPlayerCookieData(std::vector<UnlockedCategory>& table) {
             store_->setInt(name, table[i].unloacked);
             if (!store_->flush()) glimmer::trace("cookieManager: write failed: " + store_->lastError());
         } else if (i < Repository::UNLOACKED_CATEGORIES.size()) {
-            // A hand-edited count beyond int is held at its end rather than cut to another number.
-            int64_t n = std::clamp<int64_t>(store_->getInt(name, table[i].unloacked), INT_MIN, INT_MAX);
-            Repository::UNLOACKED_CATEGORIES[i].unloacked = int(n);
+            // A count out of range (a damaged store) would ask for items that do not exist.
+            auto& row = Repository::UNLOACKED_CATEGORIES[i];
+            int64_t stored = store_->getInt(name, table[i].unloacked);
+            row.unloacked = int(std::clamp<int64_t>(stored, 0, std::max(row.maxItems, 0)));
         }
     }
 }

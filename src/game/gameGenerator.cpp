@@ -14,6 +14,7 @@
 #include "shared/FxSound.h"
 #include "shared/Repository.h"
 #include "shared/Tracking.h"
+#include "shared/screenGuard.h"
 
 using namespace glimmer;
 
@@ -137,9 +138,12 @@ void gameGenerator::giveReward() {
     myAchivScreen_ = Runtime::get().library().create("achievementsScreen");
     addChildAt(myAchivScreen_, fairyIndex());
     Tracking::screenView("/achievementScreen");
+    screenGuard::arm();
     std::weak_ptr<DisplayObject> w = weak();
-    auto close = [this, w](Event&) {
-        if (w.lock()) closeAchivements();
+    const int64_t shownAt = Runtime::get().now();
+    // The prize is seen before a tap can close it; BACK still ends the round at once.
+    auto close = [this, w, shownAt](Event&) {
+        if (w.lock() && Runtime::get().now() - shownAt >= rewardLockMs) closeAchivements();
     };
     if (auto* btn = myAchivScreen_->child("closeBtn")) closeBtnClickId_ = btn->on(ev::Click, close);
     achivClickId_ = myAchivScreen_->on(ev::Click, close);

@@ -27,6 +27,8 @@ public:
     static constexpr double tiaraFit = 150;
     static constexpr double itemX = 490;
     static constexpr double itemY = 351;
+    // Taps on the reward do nothing for this long after it appears.
+    static constexpr int64_t rewardLockMs = 1500;
 
     // The fairy's reactions: "talk" (for timp ms), "happy", "prezent", "wrong"; others ignored.
     void zanaManagement(const std::string& action, double timp = 1000);

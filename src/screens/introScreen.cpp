@@ -2,6 +2,7 @@
 
 #include "data/AppData.h"
 #include "data/PlayerData.h"
+#include "data/soundSwitch.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "screens/BasicButon.h"
@@ -9,6 +10,7 @@
 #include "shared/Repository.h"
 #include "shared/Services.h"
 #include "shared/Tracking.h"
+#include "shared/screenGuard.h"
 
 using namespace glimmer;
 
@@ -22,6 +24,7 @@ void switchSound(Clip* soundBtn) {
     Repository::MUSIC_VOLUME = v;
     FxSound::SetVolume(v);
     MusicSound::SetVolume(v);
+    soundSwitch::save(v == 1);
     showSoundState(soundBtn);
 }
 
@@ -63,6 +66,7 @@ void introScreen::openPanel() {
     FxSound::PlaySound("choosethegamesyoulike", 1);
     panel_ = Runtime::get().library().create("choseGameScreen");
     addChild(panel_);
+    screenGuard::arm();
     // The panel shows its first frame as it is added.
     Tracking::screenView("-selectGameScreen");
     if (auto* raze = art_->child("raze")) raze->setVisible(false);
@@ -134,6 +138,7 @@ void introScreen::closePanel() {
     panel_->off(panelListener_);
     removeChild(panel_.get());
     panel_.reset();
+    screenGuard::arm();
 }
 
 void introScreen::homeClicked() {

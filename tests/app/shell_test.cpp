@@ -41,7 +41,7 @@ TEST_F(Shell, LaterLaunchChangesNothingAndKeepsStoredValues) {
     EXPECT_EQ(DocumentClass::myCookieDecoration->getPlayerLevel(), 20);
 }
 
-TEST_F(Shell, HandWrittenCountsAtTheEndOfTheirRangeGiveALevelWithoutOverflow) {
+TEST_F(Shell, HandWrittenCountsAreHeldAtTheCategorysItemCountAndGiveALevelWithoutOverflow) {
     {
         auto deco = stores.open("myDataGlimmerdell");
         deco->setInt("hair", 2147483647);
@@ -50,8 +50,13 @@ TEST_F(Shell, HandWrittenCountsAtTheEndOfTheirRangeGiveALevelWithoutOverflow) {
         ASSERT_TRUE(deco->flush());
     }
     restart();
-    EXPECT_EQ(Repository::UNLOACKED_CATEGORIES[3].unloacked, 2147483647) << "held at the end of int";
-    EXPECT_EQ(DocumentClass::myCookieDecoration->getPlayerLevel(), 2147483647);
+    int level = 0;
+    for (auto& row : Repository::UNLOACKED_CATEGORIES) {
+        if (row.nume == "hair" || row.nume == "dress" || row.nume == "pet")
+            EXPECT_EQ(row.unloacked, row.maxItems) << row.nume;
+        level += row.unloacked;
+    }
+    EXPECT_EQ(DocumentClass::myCookieDecoration->getPlayerLevel(), level);
 }
 
 TEST_F(Shell, PartialStoreGainsOnlyTheMissingKeys) {

@@ -121,6 +121,7 @@ protected:
 
     // A slow drag: the finger rests before letting go, so nothing flings.
     void dragSlowly(double x, double y, double dy) {
+        settle();
         auto& st = runtime->stage();
         st.pointerDown(0, x, y);
         runtime->advanceFrames(1);

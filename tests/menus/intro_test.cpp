@@ -125,11 +125,6 @@ TEST_F(Intro, SoundSwitchFlipsBothVolumesAlsoWithThePanelOpen) {
     EXPECT_EQ(btn->currentFrame(), 1);
     EXPECT_EQ(Repository::FX_VOLUME, 1);
     EXPECT_EQ(MusicSound::player().volume(), 1);
-    // Not stored: a new launch starts with sound on.
-    tapAt(btn->bounds().x + btn->bounds().w / 2, btn->bounds().y + btn->bounds().h / 2);
-    restart();
-    EXPECT_EQ(Repository::FX_VOLUME, 1);
-    EXPECT_EQ(dynamic_cast<Clip*>(visible("soundBtn"))->currentFrame(), 1);
 }
 
 TEST_F(Intro, LaterIntroKeepsTheMusicGoingAndShowsTheSoundState) {

@@ -73,6 +73,7 @@ protected:
     void tapNow(const std::string& path) {
         DisplayObject* o = visible(path);
         ASSERT_NE(o, nullptr) << path;
+        settle();
         Rect b = o->bounds();
         runtime->stage().pointerDown(0, b.x + b.w / 2, b.y + b.h / 2);
         runtime->stage().pointerUp(0, b.x + b.w / 2, b.y + b.h / 2);
@@ -218,6 +219,7 @@ TEST_F(PreGame, MoreGamesFallsBackToTheStoreSearchWithPressFeedback) {
     Rect b = btn->bounds();
     double x = b.x + b.w / 2, y = b.y + b.h / 2;
     size_t pops = count(soundsPlayed(), "butoninterfata");
+    settle();
     runtime->stage().pointerDown(0, x, y);
     runtime->advanceFrames(1);
     EXPECT_DOUBLE_EQ(btn->scaleX(), BasicButon::PRESSED_SCALE);
@@ -241,6 +243,7 @@ TEST_F(PreGame, PressThatSlidesOffReturnsToSizeAndOpensNothing) {
         bool moveFirst;
     };
     for (Case c : {Case{true}, Case{false}}) {
+        settle();
         runtime->stage().pointerDown(0, b.x + b.w / 2, b.y + b.h / 2);
         runtime->advanceFrames(1);
         EXPECT_DOUBLE_EQ(btn->scaleX(), BasicButon::PRESSED_SCALE);
@@ -314,6 +317,7 @@ TEST_F(PreGame, SavedPictureIsTheStageWithoutTheControlsOnAnyScreen) {
         int lx = int(fb.x + fb.w / 2), ly = int(fb.y + fb.h / 2);
         ASSERT_NE(pixel(expected.get(), lx, ly), pixel(withControls.get(), lx, ly));
 
+        settle();
         const int64_t ms = AppServices::get().wallClockMs();
         ASSERT_TRUE(tap("saveBtn"));
         auto files = pictures();
@@ -394,6 +398,7 @@ TEST_F(PreGame, EachNoticeStaysThreeSecondsFromItsOwnSave) {
 TEST_F(PreGame, TwoSavesInOneMillisecondWriteTwoFiles) {
     tutorialSeen();
     toPreGame();
+    settle();
     const int64_t ms = AppServices::get().wallClockMs();
     tapNow("saveBtn");
     tapNow("saveBtn");

@@ -41,6 +41,7 @@ protected:
 
     // Finger down, a frame, finger up: the tap lands now, with no frame after it.
     void press(DisplayObject* o) {
+        settle();
         Rect b = o->bounds();
         runtime->stage().pointerDown(0, b.x + b.w / 2, b.y + b.h / 2);
         runtime->advanceFrames(1);

@@ -193,6 +193,7 @@ TEST_F(Round, RewardClosesOncePerTouch) {
         std::weak_ptr<DisplayObject> stars = round()->particleBubble()->weak();
         std::weak_ptr<DisplayObject> screen = reward->weak();
         int decoration = countOf(views(), Tracking::PREFIX + "/decoration");
+        wait(gameGenerator::rewardLockMs);  // the prize is seen first
         if (where == "closeBtn") {
             press(reward->child("closeBtn"));
             runtime->advanceFrames(1);

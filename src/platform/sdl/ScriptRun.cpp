@@ -61,6 +61,16 @@ class Runner {
 public:
     Runner(Runtime& rt, const ScriptEnv& env, ScriptHost& host) : rt_(rt), env_(env), host_(host) {}
 
+    // A finger that goes down waits, as a person does, until the screen that just came takes
+    // touches (the stage holds them briefly after a screen change). False: the run was stopped.
+    bool awaitTouches() {
+        while (rt_.stage().touchesHeld()) {
+            host_.frames(1);
+            if (host_.stopped()) return false;
+        }
+        return true;
+    }
+
     // 0 to go on, 1 when the step failed.
     int run(const Step& st) {
         using K = Step::Kind;
@@ -70,12 +80,14 @@ public:
             case K::Wait: host_.wait(st.ms); return 0;
             case K::Frames: host_.frames(st.count); return 0;
             case K::Tap:
+                if (!awaitTouches()) return 0;
                 if (!where(st, st.a, p)) return 1;
                 stage.pointerDown(0, p.x, p.y);
                 stage.pointerUp(0, p.x, p.y);
                 last_ = p;
                 return 0;
             case K::Press:
+                if (!awaitTouches()) return 0;
                 if (!where(st, st.a, p)) return 1;
                 stage.pointerDown(0, p.x, p.y);
                 last_ = p;
@@ -92,6 +104,7 @@ public:
                 last_ = p;
                 return 0;
             case K::Drag: {
+                if (!awaitTouches()) return 0;
                 if (!where(st, st.a, p) || !where(st, st.b, q)) return 1;
                 int n = std::max(1, int(std::lround(st.ms / rt_.frameMs())));
                 stage.pointerDown(0, p.x, p.y);
