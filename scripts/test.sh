@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every check: the debug build (warnings are errors) and its tests,
 # clang-tidy over its sources, the tests again under AddressSanitizer and UBSan, the threaded
-# services (the mixer's callback, the baker's pool) under ThreadSanitizer, and a clang build
-# with its tests. GLIMMER_JOBS caps the parallel jobs (default: every core).
+# services (the mixer's callback, the baker's pool) under ThreadSanitizer, a clang build with
+# its tests, then a minute of fuzzing for each reader of outside input. GLIMMER_JOBS caps the
+# parallel jobs (default: every core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${GLIMMER_JOBS:-$(nproc)}
@@ -34,4 +35,8 @@ unset TSAN_OPTIONS
 step "clang build"
 CC=clang CXX=clang++ "$top/scripts/setup.sh" "$top/build-clang" "${debug[@]}"
 ctest --test-dir "$top/build-clang" --output-on-failure -j "$jobs"
+
+step "fuzzing"
+# Every reader of outside input under libFuzzer for a minute each (scripts/fuzz.sh runs longer).
+"$top/scripts/fuzz.sh" --time 60
 step "done"
