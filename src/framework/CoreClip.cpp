@@ -67,7 +67,7 @@ void CoreClip::removeAllEventListeners() {
 void CoreClip::clearChildrenEvents() {
     auto kids = children();
     for (auto& k : kids)
-        if (auto* c = dynamic_cast<CoreClip*>(k.get())) c->removeAllEventListeners();
+        if (auto* c = kin(k.get())) c->removeAllEventListeners();
 }
 
 void CoreClip::clearChildren() {

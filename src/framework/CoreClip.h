@@ -73,6 +73,10 @@ public:
     void removeEvent(const std::string& name, glimmer::ListenerId fun) override;
 
     std::vector<EventBase> eventList;
+
+protected:
+    // The children whose records clearChildrenEvents removes: clips of this family.
+    virtual CoreClip* kin(glimmer::DisplayObject* child) const { return dynamic_cast<CoreClip*>(child); }
 };
 
 using CoreClipPtr = std::shared_ptr<CoreClip>;
