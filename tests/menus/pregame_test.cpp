@@ -376,7 +376,7 @@ TEST_F(PreGame, PictureHoldsTheSceneAtOnePixelPerUnitFromTheStageOrigin) {
     for (auto [x, y] : {std::pair{98, 215}, {151, 215}, {125, 198}, {125, 231}})
         EXPECT_NE(pixel(png.get(), x, y), red) << x << "," << y;
     // Nothing but the scene: the picture is the one taken without the hint panel.
-    ASSERT_TRUE(shownOnScreen(art("tutorialPannel")));
+    ASSERT_TRUE(controlShown("tutorialPannel"));
     int differ = 0;
     for (int y = 0; y < 820; y += 3)
         for (int x = 0; x < 1280; x += 3)
