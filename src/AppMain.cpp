@@ -144,10 +144,8 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     if (o.headless) real.sound->useClock([] { return Runtime::get().now(); });
     real.http = std::make_unique<CurlHttpClient>();
     std::string tracking = real.settings->getText("analytics.trackingId", "");
-    AnalyticsConfig cfg;
-    cfg.collectorUrl = real.settings->getText("analytics.collectorUrl", "");
+    AnalyticsConfig cfg = analyticsConfig(*real.settings);
     cfg.clientId = installClientId(*real.stores);
-    cfg.appName = "Glimmerdell";
     real.analytics = std::make_unique<AnalyticsClient>(*real.http, cfg);
     real.notifications = std::make_unique<DesktopNotifications>(data, o.openedFromNotification);
     real.notifications->setDesktopEntry(GLIMMER_APP_ID);
@@ -175,7 +173,9 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     AppServices::set(s);
     vessa::FrameworkServices::set({real.sound.get(), real.stores.get()});
     // The cross-promotion module reports to its own account through a tracker of its own.
-    TrackManager::setTrackerFactory([cfg, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, cfg); });
+    AnalyticsConfig promo = cfg;
+    promo.apiSecret = real.settings->getText("promo.apiSecret");
+    TrackManager::setTrackerFactory([promo, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, promo); });
 
     auto app = make<DocumentClass>();
     addFramePump(app, FramePump{[] {

@@ -54,6 +54,7 @@ struct HttpRequestParams {
     std::string body;          // Post only
     std::string contentType;   // Post only
     std::optional<HttpLimits> limits;  // else the client's own
+    bool secretQuery = false;  // the query carries a key: trace lines show the address without it
 };
 
 struct HttpResponse {

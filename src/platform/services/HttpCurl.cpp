@@ -226,7 +226,9 @@ void CurlHttpClient::pump() {
             if (t->done) t->done(std::move(*t->response));
         } else {
             t->failure.description = describe(t->failure.kind);
-            trace("HTTP " + t->params.url + " failed: " + t->failure.description + ": " + t->failure.message);
+            std::string shown = t->params.url;
+            if (t->params.secretQuery) shown = shown.substr(0, shown.find('?')) + "?...";
+            trace("HTTP " + shown + " failed: " + t->failure.description + ": " + t->failure.message);
             if (t->failed) t->failed(std::move(t->failure));
         }
     }

@@ -16,9 +16,12 @@ namespace glimmer {
 namespace {
 
 constexpr SettingKey kKeys[] = {
+    {"analytics.protocol", SettingType::Text, "none", 0, 0, 0},
     {"analytics.trackingId", SettingType::Text, "", 0, 0, 0},
     {"analytics.collectorUrl", SettingType::Text, "", 0, 0, 0},
+    {"analytics.apiSecret", SettingType::Text, "", 0, 0, 0},
     {"promo.trackingId", SettingType::Text, "", 0, 0, 0},
+    {"promo.apiSecret", SettingType::Text, "", 0, 0, 0},
     {"promo.configUrl", SettingType::Text, "", 0, 0, 0},
     {"reachability.url", SettingType::Text, "", 0, 0, 0},
     {"frameRate", SettingType::Integer, "", 60, 1, 240},

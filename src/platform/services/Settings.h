@@ -10,9 +10,12 @@
 // Keys and their defaults:
 //
 //   key                      type     default   meaning
-//   analytics.trackingId     text     ""        the app's analytics account; empty: nothing is sent
+//   analytics.protocol       text     "none"    ga4, matomo or none; none: nothing is sent
+//   analytics.trackingId     text     ""        the app's GA4 measurement id or Matomo site id
 //   analytics.collectorUrl   text     ""        where analytics hits go; empty: nothing is sent
+//   analytics.apiSecret      text     ""        GA4's api_secret for analytics.trackingId
 //   promo.trackingId         text     ""        the cross-promotion module's own analytics account
+//   promo.apiSecret          text     ""        GA4's api_secret for promo.trackingId
 //   promo.configUrl          text     ""        the cross-promotion configuration document
 //   reachability.url         text     ""        the address the network monitor probes
 //   frameRate                integer  60        display frames per second (1 to 240)
