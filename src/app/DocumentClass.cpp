@@ -8,6 +8,7 @@
 #include "data/soundSwitch.h"
 #include "data/cookieManager.h"
 #include "more_games/CrossPromotion.h"
+#include "more_games/Z_AdvancedNetworkController.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Stage.h"
 #include "platform/services/Analytics.h"
@@ -44,7 +45,7 @@ void DocumentClass::startUp() {
     Repository::STAGE_REF = stage;
 
     std::string promoAddress;
-    if (services.settings) promoAddress = services.settings->getText(CrossPromotion::xml_brindle2, "");
+    if (services.settings) promoAddress = CrossPromotion::configAddress(*services.settings);
     myQuillon = std::make_shared<CrossPromotion>(stage, gameConfig::gameId, promoAddress);
 
     int w = stage ? stage->deviceWidth() : 1280, h = stage ? stage->deviceHeight() : 820;
@@ -66,7 +67,12 @@ void DocumentClass::startUp() {
     addChild(controller_);
 }
 
-void DocumentClass::shutdown() { AppData::reset(); }
+// The connection monitor outlives every facade; it goes with the app's services.
+void DocumentClass::shutdown() {
+    AppData::reset();
+    Z_AdvancedNetworkController::reset();
+    Z_NetworkController::unlink();
+}
 
 void DocumentClass::resetSharedState() {
     Repository::reset();
@@ -74,5 +80,7 @@ void DocumentClass::resetSharedState() {
     FxSound::player().reset();
     MusicSound::player().reset();
     AppData::reset();
+    Z_AdvancedNetworkController::reset();
+    Z_NetworkController::unlink();
     glimmer::Trace::get().clearHistory();
 }
