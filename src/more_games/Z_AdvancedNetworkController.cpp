@@ -6,6 +6,15 @@ bool Z_AdvancedNetworkController::alive = false;
 std::map<Z_AdvancedNetworkController::Key, std::vector<glimmer::ListenerId>> Z_AdvancedNetworkController::listeners;
 std::map<Z_AdvancedNetworkController::Key, vessa::TimerPtr> Z_AdvancedNetworkController::waits_;
 
+namespace {
+// The facade may outlive these maps at the end of the process (statics of other units go in
+// no set order); once they are gone, forgetting has nothing left to do.
+bool g_mapsGone = false;
+struct MapsGone {
+    ~MapsGone() { g_mapsGone = true; }
+} g_mapsGuard;
+}  // namespace
+
 std::vector<glimmer::ListenerId>& Z_AdvancedNetworkController::listOf(Key key) {
     if (!alive) {
         alive = true;
@@ -67,6 +76,7 @@ std::size_t Z_AdvancedNetworkController::addConnectionListener(Key key, glimmer:
 }
 
 void Z_AdvancedNetworkController::removeConnectionListenerAt(Key key, std::size_t index) {
+    if (g_mapsGone) return;
     auto it = listeners.find(key);
     if (it == listeners.end() || index >= it->second.size() || it->second[index] == 0) return;
     Z_NetworkController::removeConnectionListener(it->second[index]);
@@ -74,6 +84,7 @@ void Z_AdvancedNetworkController::removeConnectionListenerAt(Key key, std::size_
 }
 
 void Z_AdvancedNetworkController::removeAllConnectionListeners(Key key) {
+    if (g_mapsGone) return;
     auto it = listeners.find(key);
     if (it == listeners.end()) return;
     for (auto id : it->second)
@@ -90,6 +101,7 @@ void Z_AdvancedNetworkController::loadImageAtConnection(Key key, const std::stri
 }
 
 void Z_AdvancedNetworkController::forget(Key key) {
+    if (g_mapsGone) return;
     if (auto it = waits_.find(key); it != waits_.end()) {
         if (it->second) it->second->destroy();
         waits_.erase(it);
@@ -98,6 +110,7 @@ void Z_AdvancedNetworkController::forget(Key key) {
 }
 
 void Z_AdvancedNetworkController::reset() {
+    if (g_mapsGone) return;
     for (auto& [key, timer] : waits_)
         if (timer) timer->destroy();
     waits_.clear();

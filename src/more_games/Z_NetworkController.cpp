@@ -16,6 +16,14 @@ std::shared_ptr<Z_NetworkController> Z_NetworkController::instance;
 std::string Z_NetworkController::BASE_URL;
 
 namespace {
+// Owners may let go of their listeners after the controller itself, at the end of the process.
+bool g_controllerGone = false;
+struct ControllerGone {
+    ~ControllerGone() { g_controllerGone = true; }
+} g_controllerGuard;
+}  // namespace
+
+namespace {
 glimmer::HttpLimits limitsOf(std::size_t maxBytes) {
     glimmer::HttpLimits l;
     l.maxBodyBytes = maxBytes;
@@ -66,7 +74,7 @@ void Z_NetworkController::linkToNet() {
 }
 
 void Z_NetworkController::unlink() {
-    if (!instance) return;
+    if (g_controllerGone || !instance) return;
     auto gone = std::move(instance);
     instance.reset();
     gone->monitorToken_.reset();
@@ -109,7 +117,7 @@ glimmer::ListenerId Z_NetworkController::addConnectionListener(glimmer::Listener
 }
 
 void Z_NetworkController::removeConnectionListener(glimmer::ListenerId fun) {
-    if (instance) instance->removeEventListener(EVENT_CONNECT, fun);
+    if (!g_controllerGone && instance) instance->removeEventListener(EVENT_CONNECT, fun);
 }
 
 glimmer::ListenerId Z_NetworkController::addDisconnectionListener(glimmer::Listener fun) {
@@ -118,7 +126,7 @@ glimmer::ListenerId Z_NetworkController::addDisconnectionListener(glimmer::Liste
 }
 
 void Z_NetworkController::removeDisconnectionListener(glimmer::ListenerId fun) {
-    if (instance) instance->removeEventListener(EVENT_DISCONNECT, fun);
+    if (!g_controllerGone && instance) instance->removeEventListener(EVENT_DISCONNECT, fun);
 }
 
 void Z_NetworkController::keep(glimmer::HttpRequest req) {
