@@ -16,6 +16,7 @@
 
 #include "app/DocumentClass.h"
 #include "framework/FrameworkServices.h"
+#include "more_games/PromoServices.h"
 #include "more_games/TrackManager.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
@@ -173,6 +174,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     AppServices::set(s);
     vessa::FrameworkServices::set({real.sound.get(), real.stores.get()});
     // The cross-promotion module reports to its own account through a tracker of its own.
+    PromoServices::set({real.http.get(), real.settings.get(), nullptr});
     AnalyticsConfig promo = cfg;
     promo.apiSecret = real.settings->getText("promo.apiSecret");
     TrackManager::setTrackerFactory([promo, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, promo); });
