@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "platform/base/Trace.h"
 #include "platform/core/Display.h"
@@ -427,6 +428,42 @@ void TextField::setCentred(bool c) {
     changed();
 }
 
+namespace {
+// A stroked letter's inner edge closes small holes (e, a, o, P, g): the outline is cleared
+// wherever the letter itself leaves a hole, so only its outside is outlined. Both surfaces are
+// RGBA32; the letter lies `off` pixels in from the outline's corner.
+void openCounters(SDL_Surface* ring, const SDL_Surface* fill, int off) {
+    const int w = ring->w, h = ring->h;
+    auto ink = [&](int x, int y) {
+        const int fx = x - off, fy = y - off;
+        if (fx < 0 || fy < 0 || fx >= fill->w || fy >= fill->h) return false;
+        return static_cast<const uint8_t*>(fill->pixels)[fy * fill->pitch + fx * 4 + 3] >= 128;
+    };
+    // what the outside reaches without crossing the letter's ink
+    std::vector<uint8_t> outside(size_t(w) * size_t(h), 0);
+    std::vector<int> todo;
+    auto reach = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        const size_t k = size_t(y) * size_t(w) + size_t(x);
+        if (outside[k] || ink(x, y)) return;
+        outside[k] = 1;
+        todo.push_back(int(k));
+    };
+    for (int x = 0; x < w; ++x) reach(x, 0), reach(x, h - 1);
+    for (int y = 0; y < h; ++y) reach(0, y), reach(w - 1, y);
+    while (!todo.empty()) {
+        const int k = todo.back();
+        todo.pop_back();
+        const int x = k % w, y = k / w;
+        reach(x + 1, y), reach(x - 1, y), reach(x, y + 1), reach(x, y - 1);
+    }
+    auto* p = static_cast<uint8_t*>(ring->pixels);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!outside[size_t(y) * size_t(w) + size_t(x)] && !ink(x, y)) p[y * ring->pitch + x * 4 + 3] = 0;
+}
+}  // namespace
+
 Raster TextField::raster(double scale) const {
     int bucket = scaleBucket(scale);
     if (auto it = cache_.find(bucket); it != cache_.end()) return it->second;
@@ -459,25 +496,29 @@ Raster TextField::raster(double scale) const {
         if (style_.align == Align::Center) x = (boxW - widths[i]) / 2;
         if (style_.align == Align::Right) x = boxW - widths[i] - outline;
         int y = int(i) * lineSkip + outline;
-        auto blit = [&](SDL_Surface* g, int dx, int dy) {
-            if (!g) return;
+        auto rgba = [](SDL_Surface* g) -> SDL_Surface* {
+            if (!g) return nullptr;
             SDL_Surface* conv = SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_RGBA32, 0);
             SDL_FreeSurface(g);
+            return conv;
+        };
+        auto blit = [&](SDL_Surface* conv, int dx, int dy) {
             if (!conv) return;
-            SDL_SetSurfaceBlendMode(conv, SDL_BLENDMODE_BLEND);
-            SDL_Rect dst{dx, dy, conv->w, conv->h};
             // SDL's blit keeps the destination alpha; compose alpha by hand for a clean edge.
-            blendOver(canvas, conv, dst.x, dst.y);
+            blendOver(canvas, conv, dx, dy);
             SDL_FreeSurface(conv);
         };
+        SDL_Color c{style_.color.r, style_.color.g, style_.color.b, 255};
+        SDL_Surface* fill = rgba(TTF_RenderUTF8_Blended(f, lines[i].c_str(), c));
         if (outline > 0) {
             TTF_SetFontOutline(f, outline);
             SDL_Color oc{style_.outlineColor.r, style_.outlineColor.g, style_.outlineColor.b, 255};
-            blit(TTF_RenderUTF8_Blended(f, lines[i].c_str(), oc), x - outline, y - outline);
+            SDL_Surface* ring = rgba(TTF_RenderUTF8_Blended(f, lines[i].c_str(), oc));
             TTF_SetFontOutline(f, 0);
+            if (ring && fill) openCounters(ring, fill, outline);
+            blit(ring, x - outline, y - outline);
         }
-        SDL_Color c{style_.color.r, style_.color.g, style_.color.b, 255};
-        blit(TTF_RenderUTF8_Blended(f, lines[i].c_str(), c), x, y);
+        blit(fill, x, y);
     }
     auto shared = std::shared_ptr<SDL_Surface>(canvas, SDL_FreeSurface);
     if (style_.color.a < 255) {
