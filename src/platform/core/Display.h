@@ -247,7 +247,7 @@ public:
     // From files: 1x and optional 2x, logical size w x h.
     Picture(std::string file1x, std::string file2x, double w, double h);
     // From memory (straight-alpha RGBA32 surface), logical size = pixel size / density.
-    Picture(std::shared_ptr<SDL_Surface> surface, double density = 1.0);
+    Picture(const std::shared_ptr<SDL_Surface>& surface, double density = 1.0);
 
     double width() const { return w_; }
     double height() const { return h_; }

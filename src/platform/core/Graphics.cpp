@@ -37,7 +37,7 @@ Picture::Picture(std::string f1, std::string f2, double w, double h) : w_(w), h_
     key_[1] = newKey();
 }
 
-Picture::Picture(std::shared_ptr<SDL_Surface> surface, double density) {
+Picture::Picture(const std::shared_ptr<SDL_Surface>& surface, double density) {
     surfaces_[0] = surface ? toStraightRgba(surface.get()) : nullptr;
     if (surfaces_[0]) {
         w_ = surfaces_[0]->w / density;
