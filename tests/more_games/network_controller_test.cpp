@@ -171,3 +171,43 @@ TEST_F(Net, AFetchInFlightIsDroppedWithTheController) {
     for (int i = 0; i < 50; ++i) http.pump();
     EXPECT_EQ(c.done + c.failed, 0);
 }
+
+TEST_F(Net, OwnersKeepTheirWaitingWorkAndCanDropItByIndexOrAllAtOnce) {
+    int panel = 0, other = 0;
+    std::vector<std::string> ran;
+    auto note = [&](const Params& p) { ran.push_back(text(p, 0)); };
+    const std::size_t a = Z_AdvancedNetworkController::atConnection(&panel, note, {std::string("a")});
+    const std::size_t b = Z_AdvancedNetworkController::atConnection(&panel, note, {std::string("b")});
+    Z_AdvancedNetworkController::atConnection(&other, note, {std::string("other")});
+    int lasting = 0;
+    Z_AdvancedNetworkController::addConnectionListener(&panel, [&](glimmer::Event&) { ++lasting; });
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    Z_AdvancedNetworkController::removeConnectionListenerAt(&panel, a);
+    Z_AdvancedNetworkController::removeConnectionListenerAt(&panel, a);  // already empty: nothing
+    setNet(true);
+    EXPECT_EQ(ran, (std::vector<std::string>{"b", "other"}));
+    EXPECT_EQ(lasting, 1);
+    EXPECT_EQ(Z_AdvancedNetworkController::atConnection(&panel, note, {std::string("now")}), 0u);
+    EXPECT_EQ(ran.back(), "now");
+
+    setNet(false);
+    Z_AdvancedNetworkController::atConnection(&panel, note, {std::string("dropped")});
+    Z_AdvancedNetworkController::removeAllConnectionListeners(&panel);
+    setNet(true);
+    EXPECT_EQ(ran.back(), "now");
+    EXPECT_EQ(lasting, 1) << "the lasting listener went with the owner's others";
+}
+
+TEST_F(Net, APictureAskedForOfflineIsFetchedAtTheNextConnection) {
+    server.serve("/a.png", 200, glimmer::testing::makePng(2, 2), "image/png");
+    int key = 0;
+    Calls c;
+    Z_AdvancedNetworkController::loadImageAtConnection(&key, server.url("/a.png"), c.onPicture(), c.onFail(), {1});
+    run(2000);
+    EXPECT_EQ(server.count("/a.png"), 0u);
+    setNet(true);
+    frame();
+    ASSERT_EQ(c.done, 1);
+    EXPECT_EQ(c.picture->width(), 2);
+}
