@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# A window run of screen changes under a virtual X server: after the first minute, resident
+# memory stays within 10 % of what it was then. GLIMMER_SOAK_MINUTES sets the length (default 2;
+# 10 for the long run). Exit 77 (skipped) where Xvfb is not installed.
+#   window_memory.sh GLIMMERDELL WORKDIR
+set -euo pipefail
+exe=$1
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+minutes=${GLIMMER_SOAK_MINUTES:-2}
+if ! command -v Xvfb >/dev/null; then
+    echo "Xvfb is not installed (package xvfb): window memory run skipped"
+    exit 77
+fi
+rm -rf "$work"
+mkdir -p "$work/data" "$work/documents"
+
+Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+app=
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$(head -n1 "$work/display") SDL_VIDEODRIVER=x11
+
+# One turn takes about nine seconds; enough turns for the time asked, one more for the margin.
+turns=$(( minutes * 60 / 9 + 1 ))
+{ cat "$here/warmup.script"; for _ in $(seq "$turns"); do cat "$here/cycle.script"; done; } >"$work/run.script"
+
+SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$exe" --screen 1920x1080 --script "$work/run.script" \
+    --data-dir "$work/data" --documents-dir "$work/documents" --trace "$work/trace.jsonl" &
+app=$!
+start=$SECONDS
+: >"$work/rss"
+while kill -0 "$app" 2>/dev/null; do
+    rss=$(awk '/^VmRSS/ {print $2}' "/proc/$app/status" 2>/dev/null || true)
+    [ -n "$rss" ] && echo "$(( SECONDS - start )) $rss" >>"$work/rss"
+    sleep 2
+done
+set +e
+wait "$app"
+rc=$?
+set -e
+app=
+if [ "$rc" -ne 0 ]; then
+    echo "the run failed ($rc):"
+    tail -n 5 "$work/trace.jsonl"
+    exit 1
+fi
+awk -v minutes="$minutes" '
+    { t[NR] = $1; kb[NR] = $2 }
+    END {
+        for (i = 1; i <= NR; i++) if (t[i] >= 60) { base = kb[i]; from = i; break }
+        if (!base) { print "the run ended before its first minute"; exit 1 }
+        top = base
+        for (i = from; i <= NR; i++) if (kb[i] > top) top = kb[i]
+        first = kb[1]; last = kb[NR]
+        printf "resident memory over %d s: %.1f MB at start, %.1f MB at one minute, at most %.1f MB after, %.1f MB at the end\n",
+               t[NR], first / 1024, base / 1024, top / 1024, last / 1024
+        if (top > base * 1.10) { print "grew more than 10 % after the first minute"; exit 1 }
+    }' "$work/rss"
