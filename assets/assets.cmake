@@ -40,3 +40,25 @@ function(glimmer_link_bake_tests)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL glimmer_link_bake_tests)
+
+# The generators' outputs are committed: each one's --check fails when its committed files are not
+# what its tables make, and the dot and jigsaw checks test the committed pictures against the games.
+function(glimmer_asset_script_tests)
+  if(NOT GLIMMER_TESTS)
+    return()
+  endif()
+  find_package(Python3 COMPONENTS Interpreter)
+  find_program(RSVG_CONVERT rsvg-convert)
+  if(NOT Python3_Interpreter_FOUND OR NOT RSVG_CONVERT)
+    message(STATUS "Asset script tests skipped: they need python3 and rsvg-convert")
+    return()
+  endif()
+  set(scripts ${CMAKE_SOURCE_DIR}/assets/scripts)
+  foreach(gen dressup ui_art numbers_gen puzzle_gen catalogue_symbols)
+    add_test(NAME assets.${gen} COMMAND ${Python3_EXECUTABLE} ${scripts}/${gen}.py --check
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  endforeach()
+  add_test(NAME assets.numbers_puzzle COMMAND ${Python3_EXECUTABLE} -m unittest numbers_puzzle_test
+    WORKING_DIRECTORY ${scripts})
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL glimmer_asset_script_tests)

@@ -1,13 +1,16 @@
 #include "AppMain.h"
 
 #include <SDL2/SDL.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 
 #include "app/DocumentClass.h"
 #include "app/Repository.h"
 #include "app/Services.h"
+#include "more_games/TrackManager.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
@@ -43,7 +46,27 @@ int64_t wallClock() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// One random id per install, kept in the data folder; never a device identifier.
+// A uniform draw in [0, 1) from the system's entropy, never from the game's seeded source:
+// an id drawn there would shift every deal after it, and every headless install would share it.
+double entropyDraw() {
+    uint64_t bits = 0;
+    size_t got = 0;
+    auto* p = reinterpret_cast<unsigned char*>(&bits);
+    while (got < sizeof bits) {
+        ssize_t n = getrandom(p + got, sizeof bits - got, 0);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            // No entropy to be had: the clock's low bits still differ between installs.
+            bits ^= SDL_GetPerformanceCounter() * 0x9E3779B97F4A7C15ull;
+            break;
+        }
+        got += size_t(n);
+    }
+    return double(bits >> 11) * (1.0 / 9007199254740992.0);
+}
+
+// One random id per install, kept in the data folder; never a device identifier. Made and kept
+// only when analytics has somewhere to send it.
 std::string installClientId(StoreFactory& stores) {
     auto s = stores.open("glimmerdellInstall");
     std::string id = s->getText("clientId", "");
@@ -69,6 +92,8 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     for (auto& [name, file] : lib.sounds())
         sounds[name] = std::filesystem::path(file).lexically_relative(lib.packDir()).string();
     real.sound = std::make_unique<MixerSoundService>(lib.packDir(), std::move(sounds));
+    // Headless time is virtual: a sound lasts its length on the game's clock.
+    if (o.headless) real.sound->useClock([] { return Runtime::get().now(); });
     real.http = std::make_unique<CurlHttpClient>();
     std::string tracking = real.settings->getText("analytics.trackingId", "");
     AnalyticsConfig cfg;
@@ -95,6 +120,8 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     s.wallClockMs = wallClock;
     s.trackingId = tracking;
     AppServices::set(s);
+    // The cross-promotion module reports to its own account through a tracker of its own.
+    TrackManager::setTrackerFactory([cfg, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, cfg); });
 
     auto app = make<DocumentClass>();
     addFramePump(app, FramePump{[] {

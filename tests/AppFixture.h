@@ -75,7 +75,7 @@ protected:
         DocumentClass::shutdown();
         Trace::get().clearHistory();
         runtime = std::make_unique<Runtime>();
-        runtime->random().reseed(seed);
+        runtime->seed(seed);
         runtime->setLibrary(bakedLibrary());
         runtime->stage().setDeviceSize(1280, 820);
         sound = std::make_unique<RecordingSoundService>();

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """Writes symbols/catalogue.json, the seven forms of the thirty catalogue items, from catalogue.json.
 
-Run from anywhere: python3 assets/scripts/catalogue_symbols.py. The output is committed.
+Run from anywhere: python3 assets/scripts/catalogue_symbols.py [--check]. The output is committed;
+--check writes nothing and fails if it is not what catalogue.json makes.
 """
 import json
 import pathlib
+import sys
 
-ASSETS = pathlib.Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import committed  # noqa: E402
+
+ASSETS = committed.ASSETS
 
 # Stage units. Columns of the picture games are 231 apart, rows 226: a 200 card leaves a gap.
 CARD = 200          # shapesElem card (elemBg)
@@ -82,9 +87,11 @@ def main():
             {"name": "elemBg", "picture": pic(CARD_BG, LETTERS_CARD)},
             {"name": "elem", "picture": pic(src, LETTERS_ELEM)},
             {"name": "hit", "picture": pic(src, LETTERS_ELEM), "alpha": 0}]}
-    out = ASSETS / "symbols" / "catalogue.json"
-    out.write_text(json.dumps({"symbols": symbols}, indent=1) + "\n")
-    print(f"{out.relative_to(ASSETS)}: {len(symbols)} symbols")
+    made = {"symbols/catalogue.json": json.dumps({"symbols": symbols}, indent=1) + "\n"}
+    if "--check" in sys.argv[1:]:
+        raise SystemExit(committed.check("catalogue symbols", made))
+    committed.write(made)
+    print(f"symbols/catalogue.json: {len(symbols)} symbols")
 
 
 if __name__ == "__main__":

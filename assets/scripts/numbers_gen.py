@@ -21,6 +21,7 @@ from collections import deque
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import committed  # noqa: E402
 import numbers_items as items  # noqa: E402
 
 # Where the picture stands on the stage: left of the fairy, below the caption.
@@ -409,13 +410,15 @@ def preview(catalogue, all_dots, out_path):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--preview", help="also write a contact sheet PNG here")
+    ap.add_argument("--check", action="store_true", help="write nothing; fail if the committed table is stale")
     args = ap.parse_args()
     catalogue = items.load_catalogue()
     table, all_dots = build(catalogue)
-    text = json.dumps(table, indent=1) + "\n"
-    out = items.ASSETS / "symbols" / "numbers.json"
-    changed = items.write_if_changed(out, text)
-    print(f"{out.relative_to(items.ASSETS)}: {'written' if changed else 'unchanged'}; "
+    made = {"symbols/numbers.json": json.dumps(table, indent=1) + "\n"}
+    if args.check:
+        raise SystemExit(committed.check("dot pictures", made))
+    changed = committed.write(made)
+    print(f"symbols/numbers.json: {'written' if changed else 'unchanged'}; "
           + ", ".join(f"{n}:{len(d[0])}" for n, d in sorted(all_dots.items())))
     if args.preview:
         preview(catalogue, all_dots, args.preview)

@@ -127,14 +127,6 @@ def rasterise(source, width, height):
     return decode_png(png)
 
 
-def write_if_changed(path, text):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    if path.exists() and path.read_text(encoding="utf-8") == text:
-        return False
-    path.write_text(text, encoding="utf-8")
-    return True
-
-
 def fmt(v):
     """Short, stable number text for SVG and JSON."""
     r = round(v, 2)

@@ -11,7 +11,7 @@ The game lays the pieces out in a row at y 570: piece 1 at x 100, each next one 
 previous piece's width plus 100 further right. So no piece may be wider than 200 (the row
 would overlap) and piece 1 is always a narrow bottom piece (it would touch the stage edge).
 
-Run from anywhere: python3 assets/scripts/puzzle_gen.py [--preview out.png]
+Run from anywhere: python3 assets/scripts/puzzle_gen.py [--preview out.png] [--check]
 Needs the Twemoji package (npm ci --prefix assets); rsvg-convert only for the preview.
 """
 
@@ -24,6 +24,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import committed  # noqa: E402
 import numbers_items as items  # noqa: E402
 from numbers_items import fmt  # noqa: E402
 
@@ -344,21 +345,22 @@ def preview(catalogue, layout, out_path):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--preview", help="also write a contact sheet PNG here")
+    ap.add_argument("--check", action="store_true", help="write nothing; fail if the committed files are stale")
     args = ap.parse_args()
     catalogue = items.load_catalogue()
     table, files, layout = build(catalogue)
-    changed = 0
-    for rel, text in sorted(files.items()):
-        changed += items.write_if_changed(items.ASSETS / rel, text)
-    # pieces of an item that left the catalogue would linger: drop stale folders
-    keep = {Path(rel).parent.name for rel in files}
-    for old in sorted((items.ASSETS / "art" / "puzzle").iterdir()):
-        if old.is_dir() and old.name not in keep:
-            for f in old.iterdir():
-                f.unlink()
-            old.rmdir()
-    out = items.ASSETS / "symbols" / "puzzle.json"
-    changed += items.write_if_changed(out, json.dumps(table, indent=1) + "\n")
+    made = dict(files)
+    made["symbols/puzzle.json"] = json.dumps(table, indent=1) + "\n"
+    # pieces of an item that left the catalogue would linger
+    owned = ["art/puzzle/*/*"]
+    if args.check:
+        raise SystemExit(committed.check("puzzle pieces", made, owned))
+    changed = committed.write(made)
+    for old in committed.stale(made, owned):
+        path = items.ASSETS / old.split(" ")[0]
+        path.unlink()
+        if not any(path.parent.iterdir()):
+            path.parent.rmdir()
     print(f"puzzle: {len(files)} pictures, {changed} files changed")
     if args.preview:
         preview(catalogue, layout, args.preview)

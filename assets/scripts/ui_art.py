@@ -2,7 +2,8 @@
 """Draws the interface, the fairy and the round art, and writes their symbol table.
 
 Outputs (committed): assets/art/ui/*.svg, assets/art/zana/*.svg, assets/symbols/ui.json.
-Run from anywhere: python3 assets/scripts/ui_art.py
+Run from anywhere: python3 assets/scripts/ui_art.py [--check]   (--check writes nothing and fails
+if the committed files are not what it makes; both then run ui_check.py)
 
 Screen symbols (intro, selection, pre-game, round frame, reward, notices) are added at the
 stage origin, so their children sit at stage coordinates (1280 x 820). Small symbols (buttons,
@@ -12,6 +13,10 @@ import json
 import math
 import os
 import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from svgkit import fmt, heart_path, rounded_star, sparkle_path, star_path  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 UI = "art/ui"
@@ -32,26 +37,17 @@ GOLD_DARK = "#E59A1F"
 CREAM = "#FFF7FB"
 OUTLINE = "#7A3FB8"
 
-written = []
+made = {}   # path under assets/ -> text
 
 
 def svg(path, w, h, body, defs="", view=None):
-    """Writes one SVG under assets/; view is (x, y, w, h) in drawing units."""
+    """Makes one SVG under assets/; view is (x, y, w, h) in drawing units."""
     vx, vy, vw, vh = view if view else (0, 0, w, h)
     text = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" '
             f'viewBox="{fmt(vx)} {fmt(vy)} {fmt(vw)} {fmt(vh)}">'
             + (f"<defs>{defs}</defs>" if defs else "") + body + "</svg>\n")
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        f.write(text)
-    written.append(path)
+    made[path] = text
     return path
-
-
-def fmt(v):
-    v = round(v, 2)
-    return str(int(v)) if v == int(v) else str(v)
 
 
 def lin(id_, stops, x1=0, y1=0, x2=0, y2=1):
@@ -64,48 +60,6 @@ def rad(id_, stops, cx=0.5, cy=0.5, r=0.5):
     s = "".join(f'<stop offset="{o}" stop-color="{c}"' + (f' stop-opacity="{a}"' if a != 1 else "") + "/>"
                 for o, c, a in ((st + (1,))[:3] for st in stops))
     return f'<radialGradient id="{id_}" cx="{cx}" cy="{cy}" r="{r}">{s}</radialGradient>'
-
-
-def star_path(cx, cy, r_out, r_in, points=5, rot=-90):
-    pts = []
-    for i in range(points * 2):
-        r = r_out if i % 2 == 0 else r_in
-        a = math.radians(rot + i * 180 / points)
-        pts.append(f"{fmt(cx + r * math.cos(a))},{fmt(cy + r * math.sin(a))}")
-    return "M" + " L".join(pts) + "Z"
-
-
-def rounded_star(cx, cy, r_out, r_in, points=5, rot=-90):
-    """A star with soft tips (quadratic joins), friendlier than sharp points."""
-    pts = []
-    for i in range(points * 2):
-        r = r_out if i % 2 == 0 else r_in
-        a = math.radians(rot + i * 180 / points)
-        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
-    d = ""
-    n = len(pts)
-    for i in range(n):
-        p0 = pts[i - 1]
-        p1 = pts[i]
-        p2 = pts[(i + 1) % n]
-        a = ((p0[0] + p1[0]) / 2, (p0[1] + p1[1]) / 2)
-        b = ((p1[0] + p2[0]) / 2, (p1[1] + p2[1]) / 2)
-        d += ("M" if i == 0 else "L") + f"{fmt(a[0])},{fmt(a[1])} Q{fmt(p1[0])},{fmt(p1[1])} {fmt(b[0])},{fmt(b[1])} "
-    return d + "Z"
-
-
-def sparkle_path(cx, cy, r, waist=0.22):
-    """Four-pointed twinkle."""
-    w = r * waist
-    return (f"M{fmt(cx)},{fmt(cy - r)} Q{fmt(cx + w)},{fmt(cy - w)} {fmt(cx + r)},{fmt(cy)} "
-            f"Q{fmt(cx + w)},{fmt(cy + w)} {fmt(cx)},{fmt(cy + r)} Q{fmt(cx - w)},{fmt(cy + w)} {fmt(cx - r)},{fmt(cy)} "
-            f"Q{fmt(cx - w)},{fmt(cy - w)} {fmt(cx)},{fmt(cy - r)}Z")
-
-
-def heart_path(cx, cy, s):
-    return (f"M{fmt(cx)},{fmt(cy + 0.9 * s)} C{fmt(cx - 1.3 * s)},{fmt(cy)} {fmt(cx - 0.9 * s)},{fmt(cy - 1.0 * s)} "
-            f"{fmt(cx)},{fmt(cy - 0.45 * s)} C{fmt(cx + 0.9 * s)},{fmt(cy - 1.0 * s)} {fmt(cx + 1.3 * s)},{fmt(cy)} "
-            f"{fmt(cx)},{fmt(cy + 0.9 * s)}Z")
 
 
 def rrect(x, y, w, h, r, extra=""):
@@ -186,7 +140,7 @@ def scatter(rng, n, x0, y0, x1, y1, colours, rmin, rmax, kind="sparkle", op=(0.5
         elif kind == "star":
             d = rounded_star(x, y, r, r * 0.5, rot=rng.uniform(-110, -70))
         elif kind == "heart":
-            d = heart_path(x, y, r)
+            d = heart_path(x, y, r).d()
         else:
             out.append(f'<circle cx="{fmt(x)}" cy="{fmt(y)}" r="{fmt(r)}" fill="{c}" opacity="{fmt(o)}"/>')
             continue
@@ -243,7 +197,7 @@ def pink_castle():
                      f'<path d="M{dx},{tip - 26} l22,7 l-22,7Z" fill="{GOLD}"/>')
         parts.append(f'<path d="M{dx - 8},{-h + 40} a8,8 0 0 1 16,0 l0,14 l-16,0Z" fill="#8E5CD9" opacity="0.8"/>')
     parts.append('<path d="M-24,0 L-24,-42 A24,24 0 0 1 24,-42 L24,0Z" fill="url(#door)"/>')
-    parts.append(f'<path d="{heart_path(-44, -70, 10)}" fill="#FF7EB6"/><path d="{heart_path(44, -70, 10)}" fill="#FF7EB6"/>')
+    parts.append(f'<path d="{heart_path(-44, -70, 10).d()}" fill="#FF7EB6"/><path d="{heart_path(44, -70, 10).d()}" fill="#FF7EB6"/>')
     parts.append(f'<path d="{sparkle_path(-120, -220, 10)}" fill="#FFFFFF"/><path d="{sparkle_path(118, -250, 8)}" fill="#FFFFFF"/>')
     return svg(f"{UI}/intro_castle.svg", 280, 320, "".join(parts), defs, (-140, -300, 280, 320))
 
@@ -321,7 +275,7 @@ def panel(name, w, h, top="#FFFFFF", bottom="#FCE4F3", border="#F28CC6", radius=
             + rrect(6, 6, w - 12, h - 18, radius, f'fill="url(#p)" stroke="{border}" stroke-width="8"')
             + rrect(22, 22, w - 44, h - 50, radius - 14, f'fill="none" stroke="{border}" stroke-width="3" stroke-dasharray="2 12" stroke-linecap="round" opacity="0.8"'))
     if deco:
-        body += "".join(f'<path d="{heart_path(x, y, 9)}" fill="{PINK}"/>' for x, y in ((40, 40), (w - 40, 40)))
+        body += "".join(f'<path d="{heart_path(x, y, 9).d()}" fill="{PINK}"/>' for x, y in ((40, 40), (w - 40, 40)))
         body += "".join(f'<path d="{sparkle_path(x, y, 10)}" fill="{GOLD}"/>' for x, y in ((40, h - 56), (w - 40, h - 56)))
     return svg(f"{UI}/{name}.svg", w, h, body, defs)
 
@@ -578,7 +532,7 @@ def fairy_body():
              f'<path d="M-16,10 C-30,40 -42,64 -46,80 Q0,96 46,80 C42,64 30,40 16,10Z" fill="url(#t)"/>'
              + "".join(f'<path d="{sparkle_path(x, y, r)}" fill="#FFFFFF" opacity="0.9"/>' for x, y, r in ((-34, 70, 6), (26, 52, 5), (0, 78, 6), (40, 80, 4), (-12, 40, 4))))
     belt = ('<rect x="-21" y="4" width="42" height="10" rx="5" fill="url(#gd)"/>'
-            f'<path d="{heart_path(0, 9, 7)}" fill="#FF5FA8" stroke="#FFFFFF" stroke-width="1.5"/>')
+            f'<path d="{heart_path(0, 9, 7).d()}" fill="#FF5FA8" stroke="#FFFFFF" stroke-width="1.5"/>')
     sleeves = (f'<circle cx="-27" cy="-16" r="13" fill="#FFB3D6" stroke="#FFFFFF" stroke-width="2"/>'
                f'<circle cx="27" cy="-16" r="13" fill="#FFB3D6" stroke="#FFFFFF" stroke-width="2"/>')
     return svg(f"{ZANA}/body.svg", 150, 190, legs + neck + bodice + skirt + belt + sleeves, defs, (-75, -40, 150, 190))
@@ -660,7 +614,7 @@ def fairy_arms():
         # 2 happy B: a cheer, one arm high with the wand, the other swinging out
         2: arm(L, (-62, -30), (-82, -62), palm=True) + wand(44, -104, 34, -150, 16)
            + arm(R, (52, -58), (44, -104)) + sparkles(((4, -150, 7), (70, -160, 6), (-100, -86, 6)), "#FFFFFF")
-           + f'<path d="{heart_path(-106, -60, 8)}" fill="#FF5FA8"/><path d="{heart_path(78, -132, 6)}" fill="#FF5FA8"/>',
+           + f'<path d="{heart_path(-106, -60, 8).d()}" fill="#FF5FA8"/><path d="{heart_path(78, -132, 6).d()}" fill="#FF5FA8"/>',
         # 3 wrong: both hands on her cheeks
         3: arm(L, (-58, -4), (-38, -50)) + wand(38, -50, 62, -78, 10, glow=False)
            + arm(R, (58, -4), (38, -50))
@@ -995,16 +949,18 @@ def build():
     S["default_banner"] = {"picture": promo["default_banner"], "w": 903, "h": 192}
     S["loader_class"] = {"frames": [{"children": [{"name": "dots", "picture": promo["loader"], "w": 80, "h": 80, "rotation": k * 45}]} for k in range(8)]}
 
-    out = os.path.join(ROOT, "symbols", "ui.json")
-    os.makedirs(os.path.dirname(out), exist_ok=True)
-    with open(out, "w") as f:
-        json.dump({"symbols": S}, f, indent=1)
-        f.write("\n")
+    made["symbols/ui.json"] = json.dumps({"symbols": S}, indent=1) + "\n"
     return S
 
 
 if __name__ == "__main__":
-    syms = build()
-    print(f"{len(written)} pictures, {len(syms)} symbols")
+    import committed
     import ui_check
+    syms = build()
+    if "--check" in sys.argv[1:]:
+        if committed.check("interface art", made, [UI + "/*", ZANA + "/*"]):
+            raise SystemExit(1)
+    else:
+        committed.write(made)
+        print(f"{len(made) - 1} pictures, {len(syms)} symbols")
     raise SystemExit(ui_check.main())

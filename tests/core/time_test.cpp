@@ -148,3 +148,45 @@ TEST(Tweens, WhatLeavesTheDisplayStopsMoving) {
     EXPECT_EQ(done, 1);
     EXPECT_DOUBLE_EQ(offStage->scaleX(), 0.7);
 }
+
+TEST(Tweens, ATweenStartedByATimerBeginsAtTheTimersOwnTime) {
+    // 1000 ms is not a whole number of 60 Hz frames: the timer fires inside the frame at 1000.2.
+    Runtime rt;
+    auto owner = make<Clip>();
+    auto o = make<Clip>();
+    int64_t completedAt = -1;
+    owner->after(1000, [&] {
+        TweenProps p;
+        p.alpha = 0;
+        p.easing = ease::linear;
+        p.onComplete = [&] { completedAt = rt.now(); };
+        rt.tweens().to(o, 0.5, p);
+    });
+    rt.advance(1017);
+    // The fade has run for the frame's own share past 1000 ms, not for a frame more.
+    EXPECT_NEAR(o->alpha(), 1.0 - double(rt.now() - 1000) / 500, 1e-9);
+    rt.advance(1000);
+    // It ends on the first frame at or after 1500 ms.
+    EXPECT_GE(completedAt, 1500);
+    EXPECT_LT(completedAt, 1517);
+    bool called = false;
+    int64_t calledAt = -1;
+    owner->after(250, [&] { rt.tweens().delayedCall(0.25, owner, [&] { called = true, calledAt = rt.now(); }); });
+    int64_t from = rt.now();
+    rt.advance(600);
+    EXPECT_TRUE(called);
+    EXPECT_GE(calledAt, from + 500);
+    EXPECT_LT(calledAt, from + 517);
+}
+
+TEST(Random, EffectsDrawFromTheirOwnStreamOfTheSameSeed) {
+    Runtime a, b;
+    a.seed(7);
+    b.seed(7);
+    for (int i = 0; i < 100; ++i) a.effects().next();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.random().next(), b.random().next());
+    Runtime c;
+    c.seed(7);
+    EXPECT_EQ(c.effects().next(), b.effects().next());
+    EXPECT_NE(c.effects().next(), c.random().next());
+}

@@ -175,6 +175,52 @@ TEST_F(MixerTest, WithoutAnAudioDeviceItRunsSilentButKeepsChannels) {
     EXPECT_EQ(rec.sound.size(), 3u);
 }
 
+TEST_F(MixerTest, OnVirtualTimeAPlayLastsItsLengthTimesItsRepeats) {
+    MixerSoundService sound(pack.folder(), pack.library(), 4);
+    ASSERT_TRUE(sound.audible());
+    int64_t now = 1000;
+    sound.useClock([&] { return now; });
+    EXPECT_EQ(sound.lengthMs("tone"), 250);
+    std::vector<int> finished;
+    auto token = sound.onFinished([&](int c) { finished.push_back(c); });
+    auto once = sound.play("tone", 1, "fx", 1.0);
+    auto twice = sound.play("tone2", 2, "fx", 1.0);
+    auto music = sound.play("tone", SoundService::kForever, "music", 1.0);
+    ASSERT_TRUE(once && twice && music);
+    // The device's own time is not the game's: half a second of it ends nothing.
+    for (int i = 0; i < 50; ++i) {
+        sound.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(finished.empty());
+    now = 1249;
+    sound.pump();
+    EXPECT_TRUE(finished.empty());
+    now = 1250;
+    sound.pump();
+    EXPECT_EQ(finished, std::vector<int>{*once});
+    now = 1499;
+    sound.pump();
+    EXPECT_EQ(finished.size(), 1u);
+    now = 1500;
+    sound.pump();
+    EXPECT_EQ(finished, (std::vector<int>{*once, *twice}));
+    // Music plays on until stopped; the stop's notice comes with the next pump, once.
+    now = 100000;
+    sound.pump();
+    EXPECT_TRUE(sound.busy(*music));
+    sound.stop(*music);
+    sound.pump();
+    sound.pump();
+    EXPECT_EQ(finished, (std::vector<int>{*once, *twice, *music}));
+    // Plays that end free their channels: a long session never runs out of them.
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(sound.play("tone", 1, "fx", 1.0)) << i;
+        now += 250;
+        sound.pump();
+    }
+}
+
 TEST(SoundRepeats, RepeatCountBecomesTheMixersLoops) {
     struct Case { int64_t repeats; int loops; };
     for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{0, 0}, Case{-3, 0}, Case{1000, 999},

@@ -15,6 +15,7 @@ Runtime* g_current = nullptr;
 Runtime::Runtime() : previous_(g_current) {
     g_current = this;
     stage_ = std::make_shared<Stage>();
+    tweens_.setClock(&scheduler_);
     library_ = std::make_shared<Library>();
     Trace::get().setClock([this] { return scheduler_.now(); });
 }
@@ -34,6 +35,12 @@ Runtime::~Runtime() {
 
 Runtime& Runtime::get() { return *g_current; }
 bool Runtime::exists() { return g_current != nullptr; }
+
+void Runtime::seed(uint64_t s) {
+    random_.reseed(s);
+    // A fixed odd offset keeps the effects' sequence apart from the game's for every seed.
+    effects_.reseed(s ^ 0xD1B54A32D192ED03ull);
+}
 
 Library& Runtime::library() { return *library_; }
 void Runtime::setLibrary(std::shared_ptr<Library> lib) { library_ = lib ? std::move(lib) : std::make_shared<Library>(); }

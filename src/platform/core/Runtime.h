@@ -1,7 +1,11 @@
 #pragma once
 // One frame loop for the window, the headless driver and the tests: the clock, the timers, the
-// tweens, frame listeners, clip playback and the one random source. One thread; nothing is
+// tweens, frame listeners, clip playback and the random sources. One thread; nothing is
 // locked.
+//
+// Two streams of chance: random() deals the game (levels, shuffles, answers) and effects()
+// feeds what only decorates (particles, sparkle). Effects draw every frame, so a machine that
+// shows fewer frames would otherwise deal different levels for the same seed.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +34,9 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     Tweens& tweens() { return tweens_; }
     Random& random() { return random_; }
+    Random& effects() { return effects_; }
+    // Both streams from one seed, each its own sequence.
+    void seed(uint64_t seed);
     Stage& stage() { return *stage_; }
     std::shared_ptr<Stage> stagePtr() { return stage_; }
     Library& library();
@@ -66,6 +73,7 @@ private:
     Scheduler scheduler_;
     Tweens tweens_;
     Random random_;
+    Random effects_{0x5DEECE66Dull};
     std::shared_ptr<Stage> stage_;
     std::shared_ptr<Library> library_;
     double fps_ = 60;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Display.h"
+#include "platform/core/Scheduler.h"
 
 namespace glimmer {
 
@@ -54,6 +55,8 @@ void set(DisplayObject& o, int w, double v) {
 }
 }  // namespace
 
+int64_t Tweens::startTime() const { return clock_ ? std::max(now_, clock_->now()) : now_; }
+
 Tweens::TweenId Tweens::to(const std::shared_ptr<DisplayObject>& target, double seconds, TweenProps p) {
     if (!target) return 0;
     auto t = std::make_shared<Tween>();
@@ -61,7 +64,7 @@ Tweens::TweenId Tweens::to(const std::shared_ptr<DisplayObject>& target, double 
     t->target = target;
     t->hasOwner = false;
     t->raw = target.get();
-    t->start = now_ + int64_t(std::llround(p.delay * 1000));
+    t->start = startTime() + int64_t(std::llround(p.delay * 1000));
     t->duration = std::max(0.0, seconds * 1000);
     const std::optional<double>* opts[] = {&p.x, &p.y, &p.scaleX, &p.scaleY, &p.alpha, &p.rotation};
     for (int w = 0; w < 6; ++w)
@@ -85,7 +88,7 @@ Tweens::TweenId Tweens::delayedCall(double seconds, std::weak_ptr<void> owner, s
     t->owner = std::move(owner);
     t->hasOwner = ownerSet(t->owner);
     t->raw = nullptr;
-    t->start = now_ + int64_t(std::llround(seconds * 1000));
+    t->start = startTime() + int64_t(std::llround(seconds * 1000));
     t->duration = 0;
     t->opts.onComplete = std::move(fn);
     tweens_.push_back(t);

@@ -11,6 +11,7 @@
 namespace glimmer {
 
 class DisplayObject;
+class Scheduler;
 
 namespace ease {
 using Fn = double (*)(double);
@@ -52,6 +53,9 @@ public:
     // Advance to time t (ms); the runtime calls this every frame.
     void update(int64_t nowMs);
     void setNow(int64_t nowMs) { now_ = nowMs; }
+    // Tweens then start at the clock's now: one started by a timer begins at that timer's own
+    // time, not at the frame before it.
+    void setClock(const Scheduler* clock) { clock_ = clock; }
     bool active() const { return !tweens_.empty(); }
     // Targets of running tweens.
     std::vector<std::shared_ptr<DisplayObject>> targets() const;
@@ -75,7 +79,9 @@ private:
         bool dead = false;
     };
     std::vector<std::shared_ptr<Tween>> tweens_;
+    int64_t startTime() const;
     int64_t now_ = 0;
+    const Scheduler* clock_ = nullptr;
     TweenId nextId_ = 1;
 };
 

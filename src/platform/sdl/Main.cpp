@@ -141,7 +141,7 @@ int runMain(int argc, char** argv) {
     if (o.fps) rt.setFrameRate(*o.fps);
     // Headless runs repeat exactly; a window plays differently each time unless told.
     uint64_t seed = o.seed ? *o.seed : headless ? 1 : std::random_device{}() * 0x100000001ull ^ SDL_GetPerformanceCounter();
-    rt.random().reseed(seed);
+    rt.seed(seed);
 
     std::vector<std::string> tried;
     std::string pack = findAssetPack(o, exeDir(), &tried);

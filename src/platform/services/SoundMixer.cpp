@@ -127,6 +127,23 @@ Mix_Chunk* MixerSoundService::chunkFor(const std::string& name) {
     return chunk;
 }
 
+int64_t MixerSoundService::lengthMs(const std::string& name) {
+    Mix_Chunk* chunk = open_ ? chunkFor(name) : nullptr;
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (!chunk || !Mix_QuerySpec(&freq, &format, &channels) || freq <= 0 || channels <= 0) return 0;
+    int64_t frameBytes = int64_t(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+    if (frameBytes <= 0) return 0;
+    // Rounded up: resampling can leave the last frame a fraction short.
+    int64_t per = frameBytes * freq;
+    return (int64_t(chunk->alen) * 1000 + per - 1) / per;
+}
+
+void MixerSoundService::markDone(int channel) {
+    if (std::find(silentDone_.begin(), silentDone_.end(), channel) == silentDone_.end())
+        silentDone_.push_back(channel);
+}
+
 std::optional<int> MixerSoundService::play(const std::string& name, int64_t repeats, const std::string& player,
                                            double volume) {
     Mix_Chunk* chunk = nullptr;
@@ -157,10 +174,13 @@ std::optional<int> MixerSoundService::play(const std::string& name, int64_t repe
             trace("Sound " + name + " did not start: " + Mix_GetError());
             return std::nullopt;
         }
-    } else if (loopsFor(repeats) >= 0) {
-        silentDone_.push_back(channel);
     }
-    slots_[channel] = Slot{true, name, player};
+    int64_t endsAt = -1;
+    if (loopsFor(repeats) >= 0) {
+        if (clock_) endsAt = clock_() + lengthMs(name) * std::max<int64_t>(repeats, 1);
+        else if (!open_) silentDone_.push_back(channel);
+    }
+    slots_[channel] = Slot{true, name, player, endsAt};
     recordPlay(player, name, repeats, channel);
     return channel;
 }
@@ -169,21 +189,16 @@ void MixerSoundService::stop(int channel) {
     if (!busy(channel)) return;
     const Slot& s = slots_[channel];
     recordStop(s.player, s.name, channel);
-    if (open_)
-        Mix_HaltChannel(channel);  // queues its finished notice
-    else if (std::find(silentDone_.begin(), silentDone_.end(), channel) == silentDone_.end())
-        silentDone_.push_back(channel);
+    if (open_) Mix_HaltChannel(channel);  // queues its finished notice
+    if (!open_ || clock_) markDone(channel);
 }
 
 void MixerSoundService::stopAll(const std::string& player) {
     recordStopAll(player);
-    if (open_) {
-        Mix_HaltChannel(-1);
-        return;
-    }
+    if (open_) Mix_HaltChannel(-1);
+    if (open_ && !clock_) return;
     for (int c = 0; c < channelCount(); ++c)
-        if (slots_[c].busy && std::find(silentDone_.begin(), silentDone_.end(), c) == silentDone_.end())
-            silentDone_.push_back(c);
+        if (slots_[c].busy) markDone(c);
 }
 
 void MixerSoundService::setVolume(int channel, double volume) {
@@ -201,6 +216,19 @@ void MixerSoundService::pump() {
     {
         std::lock_guard lock(gDoneMutex);
         if (gOwner == this) done.swap(gDone);
+    }
+    if (clock_) {
+        done.clear();
+        // Plays that have run their length end in the order they were due.
+        int64_t now = clock_();
+        std::vector<std::pair<int64_t, int>> due;
+        for (int c = 0; c < channelCount(); ++c)
+            if (slots_[c].busy && slots_[c].endsAt >= 0 && slots_[c].endsAt <= now) due.push_back({slots_[c].endsAt, c});
+        std::sort(due.begin(), due.end());
+        for (auto& [at, c] : due) {
+            if (open_) Mix_HaltChannel(c);
+            markDone(c);
+        }
     }
     done.insert(done.end(), silentDone_.begin(), silentDone_.end());
     silentDone_.clear();

@@ -8,6 +8,11 @@
 // (no sound card, a headless machine) it runs silent: plays still get channels and records,
 // a finite play finishes at the next pump, one for ever plays until stopped.
 // One instance per process: the mixer's finished hook is process-wide.
+//
+// On virtual time (headless runs, where the game's clock races ahead of the device's) a finite
+// play ends when the given clock has passed its own length times its repeats, and only then:
+// the device's own finished notices are not the game's time and are ignored.
+#include <functional>
 #include <mutex>
 
 #include "platform/services/SoundService.h"
@@ -36,13 +41,19 @@ public:
 
     // False when running silent.
     bool audible() const { return open_; }
+    // Plays end by this clock (milliseconds) from now on.
+    void useClock(std::function<int64_t()> now) { clock_ = std::move(now); }
+    // A decoded sound's length in milliseconds (0 when silent or unknown).
+    int64_t lengthMs(const std::string& name);
 
 private:
     struct Slot {
         bool busy = false;
         std::string name;
         std::string player;
+        int64_t endsAt = -1;  // on the virtual clock; -1: until stopped
     };
+    void markDone(int channel);
     Mix_Chunk* chunkFor(const std::string& name);
     std::string pathOf(const std::string& file) const;
     void freeChunks();
@@ -52,6 +63,7 @@ private:
     std::map<std::string, Mix_Chunk*> chunks_;
     std::vector<Slot> slots_;
     std::vector<int> silentDone_;  // finished plays of the silent mode
+    std::function<int64_t()> clock_;
     bool sdlAudio_ = false;
     bool open_ = false;
 };

@@ -1,11 +1,12 @@
-"""Small SVG drawing kit for the dress-up art: shapes in stage units with a running bounding box.
+"""The SVG drawing kit every art script shares: colours, paths (stars, hearts, moons, smooth
+curves), and a document with a running bounding box.
 
-Every item is drawn where it stands on the 1280 x 820 stage; the written file's viewBox is the
-item's bounding box, so the picture's centre is the place the holder puts the item at.
+The dress-up art draws each item where it stands on the 1280 x 820 stage; the written file's
+viewBox is the item's bounding box, so the picture's centre is the place the holder puts the item
+at. The interface art writes SVG text directly and takes its path strings from here.
 """
 import math
 import os
-import re
 
 ASSETS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TWEMOJI = os.path.join(ASSETS, 'node_modules', '@twemoji', 'svg')
@@ -213,6 +214,41 @@ def rotate_pt(x, y, cx, cy, deg):
     a = math.radians(deg)
     dx, dy = x - cx, y - cy
     return (cx + dx * math.cos(a) - dy * math.sin(a), cy + dx * math.sin(a) + dy * math.cos(a))
+
+
+# ---------------------------------------------------------------- path text
+# For drawings written as SVG text directly rather than through Svg.
+
+def fmt(v):
+    v = round(v, 2)
+    return str(int(v)) if v == int(v) else str(v)
+
+
+def star_path(cx, cy, r_out, r_in, points=5, rot=-90):
+    return "M" + " L".join(f"{fmt(x)},{fmt(y)}" for x, y in star_points(cx, cy, r_out, r_in, points, rot)) + "Z"
+
+
+def rounded_star(cx, cy, r_out, r_in, points=5, rot=-90):
+    """A star with soft tips (quadratic joins), friendlier than sharp points."""
+    pts = star_points(cx, cy, r_out, r_in, points, rot)
+    d = ""
+    n = len(pts)
+    for i in range(n):
+        p0 = pts[i - 1]
+        p1 = pts[i]
+        p2 = pts[(i + 1) % n]
+        a = ((p0[0] + p1[0]) / 2, (p0[1] + p1[1]) / 2)
+        b = ((p1[0] + p2[0]) / 2, (p1[1] + p2[1]) / 2)
+        d += ("M" if i == 0 else "L") + f"{fmt(a[0])},{fmt(a[1])} Q{fmt(p1[0])},{fmt(p1[1])} {fmt(b[0])},{fmt(b[1])} "
+    return d + "Z"
+
+
+def sparkle_path(cx, cy, r, waist=0.22):
+    """Four-pointed twinkle."""
+    w = r * waist
+    return (f"M{fmt(cx)},{fmt(cy - r)} Q{fmt(cx + w)},{fmt(cy - w)} {fmt(cx + r)},{fmt(cy)} "
+            f"Q{fmt(cx + w)},{fmt(cy + w)} {fmt(cx)},{fmt(cy + r)} Q{fmt(cx - w)},{fmt(cy + w)} {fmt(cx - r)},{fmt(cy)} "
+            f"Q{fmt(cx - w)},{fmt(cy - w)} {fmt(cx)},{fmt(cy - r)}Z")
 
 
 # ---------------------------------------------------------------- documents

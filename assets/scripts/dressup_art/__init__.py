@@ -1,0 +1,1 @@
+"""The dress-up drawings, one module per category (see dressup.py)."""
