@@ -54,15 +54,17 @@ if [ "$rc" -ne 0 ]; then
     tail -n 5 "$work/trace.jsonl"
     exit 1
 fi
-awk -v minutes="$minutes" '
+# Memory rises and falls with each turn (a game's pictures come and go): the level at one minute
+# is the highest of the half minute before it, and no later moment may pass it by 10 %.
+awk '
     { t[NR] = $1; kb[NR] = $2 }
     END {
-        for (i = 1; i <= NR; i++) if (t[i] >= 60) { base = kb[i]; from = i; break }
-        if (!base) { print "the run ended before its first minute"; exit 1 }
-        top = base
-        for (i = from; i <= NR; i++) if (kb[i] > top) top = kb[i]
-        first = kb[1]; last = kb[NR]
-        printf "resident memory over %d s: %.1f MB at start, %.1f MB at one minute, at most %.1f MB after, %.1f MB at the end\n",
-               t[NR], first / 1024, base / 1024, top / 1024, last / 1024
+        if (NR == 0 || t[NR] < 90) { print "the run ended before a minute and a half"; exit 1 }
+        for (i = 1; i <= NR; i++) {
+            if (t[i] >= 30 && t[i] <= 60 && kb[i] > base) base = kb[i]
+            if (t[i] > 60 && kb[i] > top) top = kb[i]
+        }
+        printf "resident memory over %d s: at most %.1f MB in the half minute to one minute, at most %.1f MB after, %.1f MB at the end\n",
+               t[NR], base / 1024, top / 1024, kb[NR] / 1024
         if (top > base * 1.10) { print "grew more than 10 % after the first minute"; exit 1 }
     }' "$work/rss"
