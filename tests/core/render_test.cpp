@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -204,4 +207,79 @@ TEST(Render, ARotatedRectangleIsStillDrawn) {
     EXPECT_EQ(t.pixel(100, 100), 0xFFFFFFu);
     EXPECT_EQ(t.pixel(100, 46), 0xFFFFFFu) << "a corner turned up";
     EXPECT_EQ(t.pixel(62, 62), 0x000000u) << "a corner turned away";
+}
+
+namespace {
+// A picture baked at 1x and 2x: a disc, so its corners are see-through.
+struct BakedDisc {
+    BakedDisc() {
+        dir = std::string(GLIMMER_TEST_BUILD_DIR) + "/render_test_" + std::to_string(::getpid());
+        std::filesystem::create_directories(dir);
+        for (int k : {1, 2}) {
+            int n = 40 * k;
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                    double dx = x + 0.5 - n / 2.0, dy = y + 0.5 - n / 2.0;
+                    bool in = dx * dx + dy * dy < n * n / 4.0;
+                    // The levels differ in colour, so a picture of it tells which one was drawn.
+                    p[0] = k == 1 ? 255 : 0, p[1] = 0, p[2] = k == 2 ? 255 : 0, p[3] = in ? 255 : 0;
+                }
+            files[k - 1] = dir + (k == 1 ? "/disc.png" : "/disc@2x.png");
+            EXPECT_TRUE(savePng(s, files[k - 1]));
+            SDL_FreeSurface(s);
+        }
+    }
+    ~BakedDisc() { std::filesystem::remove_all(dir); }
+    std::string dir, files[2];
+};
+}  // namespace
+
+TEST(Render, APictureDecodesOnlyTheLevelNearestItsSizeAndKeepsNoCopy) {
+    Runtime rt;
+    BakedDisc baked;
+    auto pic = std::make_shared<Picture>(baked.files[0], baked.files[1], 40, 40);
+    struct Case {
+        double scale;
+        uint32_t colour;
+    } cases[] = {{0.5, 0xFF0000}, {1.0, 0xFF0000}, {1.317, 0xFF0000}, {1.5, 0x0000FF}, {2.0, 0x0000FF}, {3.0, 0x0000FF}};
+    for (auto& c : cases) {
+        Target t(200, 200);
+        auto root = make<Container>();
+        auto b = root->add(make<Bitmap>(pic));
+        b->setPosition(100, 100);
+        b->setScale(c.scale);
+        size_t before = Picture::decodeCount();
+        t.draw(*root);
+        EXPECT_EQ(Picture::decodeCount(), before + 1) << c.scale;
+        EXPECT_EQ(t.pixel(100, 100), c.colour) << c.scale;
+        t.draw(*root);
+        EXPECT_EQ(Picture::decodeCount(), before + 1) << "the texture stays while shown";
+    }
+    // A hit test reads the mask the last decode left: no decode, and the corners stay empty.
+    auto b = make<Bitmap>(pic);
+    size_t before = Picture::decodeCount();
+    EXPECT_TRUE(b->hitLocal(0, 0));
+    EXPECT_FALSE(b->hitLocal(-19, -19));
+    EXPECT_EQ(Picture::decodeCount(), before);
+}
+
+TEST(Render, APictureNotYetDrawnDecodesItsSmallestLevelForAHitTest) {
+    Runtime rt;
+    BakedDisc baked;
+    auto pic = std::make_shared<Picture>(baked.files[0], baked.files[1], 40, 40);
+    auto b = make<Bitmap>(pic);
+    size_t before = Picture::decodeCount();
+    EXPECT_TRUE(b->hitLocal(10, 0));
+    EXPECT_FALSE(b->hitLocal(19, 19));
+    EXPECT_EQ(Picture::decodeCount(), before + 1);
+    // A level that cannot be read is left for the other.
+    auto half = std::make_shared<Picture>(baked.dir + "/missing.png", baked.files[1], 40, 40);
+    Target t(100, 100);
+    auto root = make<Container>();
+    auto shown = root->add(make<Bitmap>(half));
+    shown->setPosition(50, 50);
+    t.draw(*root);
+    EXPECT_EQ(t.pixel(50, 50), 0x0000FFu);
 }

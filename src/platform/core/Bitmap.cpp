@@ -54,16 +54,16 @@ bool Picture::valid() const {
 }
 
 int Picture::levelFor(double scale) const {
-    int first = -1;
+    // The level nearest the on-screen size, as a ratio: drawn from half its size or a third more,
+    // a picture loses less than drawn from twice it.
+    int best = -1;
+    double bestDistance = 0;
     for (int i = 0; i < int(levels_.size()); ++i) {
         if (levels_[i].failed) continue;
-        if (first < 0) first = i;
-        // The smallest level whose density covers the on-screen scale.
-        if (levels_[i].density * 1.01 >= scale) return i;
+        double d = std::fabs(std::log(levels_[i].density / std::max(scale, 1e-6)));
+        if (best < 0 || d < bestDistance - 1e-9) best = i, bestDistance = d;
     }
-    for (int i = int(levels_.size()) - 1; i >= 0; --i)
-        if (!levels_[i].failed) return i;
-    return first;
+    return best;
 }
 
 uint64_t Picture::key(int level) const {

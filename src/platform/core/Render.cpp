@@ -31,7 +31,7 @@ void Renderer::destroy(std::unordered_map<uint64_t, Tex>::iterator it) {
     textures_.erase(it);
 }
 
-const Renderer::Tex* Renderer::texture(const Leaf& leaf, RasterRef& ref, double scale) {
+Renderer::Tex* Renderer::texture(const Leaf& leaf, RasterRef& ref, double scale) {
     if (auto it = textures_.find(ref.key); it != textures_.end()) {
         it->second.frame = frame_;
         it->second.idleSince = -1;
@@ -57,6 +57,8 @@ const Renderer::Tex* Renderer::texture(const Leaf& leaf, RasterRef& ref, double 
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // Set on the texture, not left to the hint: headless pictures are smoothed as the window is.
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     Tex tex;
     tex.tex = t;
     tex.w = surface->w;
@@ -66,6 +68,12 @@ const Renderer::Tex* Renderer::texture(const Leaf& leaf, RasterRef& ref, double 
     bytes_ += tex.bytes;
     ++stats_.uploads;
     return &(textures_[ref.key] = tex);
+}
+
+void Renderer::setScaleMode(Tex& t, int mode) {
+    if (t.scaleMode == mode) return;
+    SDL_SetTextureScaleMode(t.tex, SDL_ScaleMode(mode));
+    t.scaleMode = mode;
 }
 
 void Renderer::sweep(int64_t now) {
@@ -214,16 +222,21 @@ void Renderer::drawLeaf(const Leaf& leaf, const Matrix& m, double a) {
         ++stats_.fills;
         return;
     }
-    const Tex* t = texture(leaf, ref, scale);
+    Tex* t = texture(leaf, ref, scale);
     if (!t) return;
     ++stats_.copies;
     SDL_SetTextureAlphaMod(t->tex, Uint8(std::lround(a * 255)));
     const Rect& area = ref.area;
     if (up) {
         SDL_FRect dst{float(m.a * area.x + m.tx), float(m.d * area.y + m.ty), float(m.a * area.w), float(m.d * area.h)};
+        // At its own size on whole pixels a picture is copied pixel for pixel; scaled, smoothed.
+        auto whole = [](float v) { return std::fabs(v - std::round(v)) < 0.01f; };
+        bool own = std::fabs(dst.w - float(t->w)) < 0.01f && std::fabs(dst.h - float(t->h)) < 0.01f && whole(dst.x) && whole(dst.y);
+        setScaleMode(*t, own ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         SDL_RenderCopyF(r_, t->tex, nullptr, &dst);
         return;
     }
+    setScaleMode(*t, SDL_ScaleModeLinear);
     Point p[4] = {m.apply({area.x, area.y}), m.apply({area.right(), area.y}), m.apply({area.right(), area.bottom()}),
                   m.apply({area.x, area.bottom()})};
     float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

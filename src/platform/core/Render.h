@@ -67,12 +67,14 @@ private:
         int w = 0, h = 0;
         uint64_t frame = 0;      // last drawn frame that used it
         int64_t idleSince = -1;  // off the display since (ms), -1 while shown
+        int scaleMode = 1;       // SDL_ScaleMode in force
     };
     void begin();
     void draw(const DisplayObject& o, const Matrix& m, double alpha);
     void findCover(const DisplayObject& o, const Matrix& m, double alpha, bool masked);
     void drawLeaf(const Leaf& leaf, const Matrix& m, double alpha);
-    const Tex* texture(const Leaf& leaf, RasterRef& ref, double scale);
+    Tex* texture(const Leaf& leaf, RasterRef& ref, double scale);
+    void setScaleMode(Tex& t, int mode);
     void destroy(std::unordered_map<uint64_t, Tex>::iterator it);
 
     SDL_Renderer* r_;
