@@ -34,6 +34,9 @@ export DISPLAY=:$(head -n1 "$work/display") SDL_VIDEODRIVER=x11
 turns=$(( minutes * 60 / 9 + 1 ))
 { cat "$here/warmup.script"; for _ in $(seq "$turns"); do cat "$here/cycle.script"; done; } >"$work/run.script"
 
+# In a sanitizer build the X, GL and D-Bus libraries keep memory until exit, which is theirs to
+# keep; the game's own leaks are checked by the headless tests.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$exe" --screen 1920x1080 --script "$work/run.script" \
     --data-dir "$work/data" --documents-dir "$work/documents" --trace "$work/trace.jsonl" &
 app=$!
