@@ -283,3 +283,19 @@ TEST(Render, APictureNotYetDrawnDecodesItsSmallestLevelForAHitTest) {
     t.draw(*root);
     EXPECT_EQ(t.pixel(50, 50), 0x0000FFu);
 }
+
+TEST(Render, AnOpaquePictureOverTheWholeScreenHidesWhatIsBeneathOnceDecoded) {
+    Runtime rt;
+    Target t(320, 200);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 320, 200, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0x40, 0x80, 0x20, 255));
+    auto pic = std::make_shared<Picture>(std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface));
+    auto root = make<Container>();
+    root->add(disc(0xFF0000))->setPosition(160, 100);
+    root->add(make<Bitmap>(pic, false));
+    t.draw(*root);
+    EXPECT_EQ(t.renderer->stats().hidden, 0u) << "not known before its pixels are seen";
+    t.draw(*root);
+    EXPECT_EQ(t.renderer->stats().hidden, 1u);
+    EXPECT_EQ(t.pixel(160, 100), 0x408020u);
+}

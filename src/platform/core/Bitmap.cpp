@@ -98,6 +98,7 @@ void Picture::buildMask(const SDL_Surface& s) const {
     maskW_ = std::max(1, int(std::lround(w_ / cell)));
     maskH_ = std::max(1, int(std::lround(h_ / cell)));
     mask_ = alphaMask(s, maskW_, maskH_);
+    opaque_ = fullyOpaque(s);
 }
 
 int Picture::alphaAt(double lx, double ly) const {
@@ -132,6 +133,10 @@ RasterRef Bitmap::rasterRef(double scale) const {
     RasterRef r;
     r.area = localBounds();
     r.key = pic_->key(pic_->levelFor(scale));
+    if (pic_->opaque()) {
+        r.opaque = true;
+        r.fillRect = r.area;
+    }
     return r;
 }
 

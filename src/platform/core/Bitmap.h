@@ -27,6 +27,8 @@ public:
     std::shared_ptr<SDL_Surface> pixels(int level) const;
     // Alpha 0..255 at a local point (origin top-left), 0 outside.
     int alphaAt(double lx, double ly) const;
+    // Known once a level has been decoded: no pixel lets anything through.
+    bool opaque() const { return opaque_; }
     bool valid() const;
 
     // Decodes done so far in this process (start-up and memory checks).
@@ -45,6 +47,7 @@ private:
     double w_ = 0, h_ = 0;
     mutable std::vector<uint8_t> mask_;
     mutable int maskW_ = 0, maskH_ = 0;
+    mutable bool opaque_ = false;
 };
 
 using PicturePtr = std::shared_ptr<Picture>;

@@ -88,6 +88,16 @@ std::vector<uint8_t> alphaMask(const SDL_Surface& s, int w, int h) {
     return m;
 }
 
+bool fullyOpaque(const SDL_Surface& s) {
+    if (s.format->format != SDL_PIXELFORMAT_RGBA32) return false;
+    for (int y = 0; y < s.h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(s.pixels) + y * s.pitch;
+        for (int x = 0; x < s.w; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
 void forceOpaque(SDL_Surface* s) {
     auto* p = static_cast<uint8_t*>(s->pixels);
     for (int y = 0; y < s->h; ++y)

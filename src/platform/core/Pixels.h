@@ -18,6 +18,8 @@ std::shared_ptr<SDL_Surface> fromCairo(cairo_surface_t* s);
 void blendOver(SDL_Surface* dst, SDL_Surface* src, int x, int y);
 // The alpha of an RGBA32 surface on a w x h grid, each cell the most opaque pixel it holds.
 std::vector<uint8_t> alphaMask(const SDL_Surface& s, int w, int h);
+// No pixel of an RGBA32 surface lets anything through.
+bool fullyOpaque(const SDL_Surface& s);
 // Every pixel's alpha to 255 (blending leaves less in a target of its own).
 void forceOpaque(SDL_Surface* s);
 // Every alpha scaled by a / 255.
