@@ -8,8 +8,7 @@
 #include <filesystem>
 
 #include "app/DocumentClass.h"
-#include "app/Repository.h"
-#include "app/Services.h"
+#include "framework/FrameworkServices.h"
 #include "more_games/TrackManager.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
@@ -25,6 +24,9 @@
 #include "platform/services/SoundMixer.h"
 #include "platform/services/Store.h"
 #include "platform/services/Url.h"
+#include "screens/saveJpg.h"
+#include "shared/Repository.h"
+#include "shared/Services.h"
 
 using namespace glimmer;
 
@@ -106,6 +108,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     real.apps = std::make_unique<DesktopAppRegistry>();
     std::string docs = !o.documentsDir.empty() ? o.documentsDir : real.settings->getText("documentsDir", "");
     real.files = std::make_unique<DiskFiles>(documentsFolder(docs));
+    real.files->removeStaleTemps(saveJpg::FOLDER);
 
     AppServices s;
     s.sound = real.sound.get();
@@ -120,6 +123,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     s.wallClockMs = wallClock;
     s.trackingId = tracking;
     AppServices::set(s);
+    vessa::FrameworkServices::set({real.sound.get(), real.stores.get()});
     // The cross-promotion module reports to its own account through a tracker of its own.
     TrackManager::setTrackerFactory([cfg, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, cfg); });
 
@@ -132,6 +136,6 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
                                     if (sv.notifications) sv.notifications->tick(wallClock());
                                 },
                                 [] { return AppServices::get().http && AppServices::get().http->pending() ? 16.0 : 1000.0; }});
-    setStateProvider([] { return Repository::GAME_STATE; });
+    setStateProvider([] { return std::string(stateName(Repository::GAME_STATE)); });
     return app;
 }

@@ -10,11 +10,7 @@
 #include <string>
 
 #include "app/DocumentClass.h"
-#include "app/FxSound.h"
-#include "app/Repository.h"
-#include "app/Services.h"
 #include "app/codeIgniter.h"
-#include "app/gameConfig.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
@@ -24,6 +20,10 @@
 #include "platform/services/SoundRecorder.h"
 #include "platform/services/Store.h"
 #include "platform/services/Url.h"
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
+#include "shared/Services.h"
+#include "shared/gameConfig.h"
 
 namespace testing_app {
 
@@ -68,12 +68,7 @@ protected:
 
     // A launch of the app; stores survive from the last one (a restart).
     void launch(uint64_t seed = 1234) {
-        Repository::reset();
-        gameConfig::reset();
-        FxSound::player().reset();
-        MusicSound::player().reset();
-        DocumentClass::shutdown();
-        Trace::get().clearHistory();
+        DocumentClass::resetSharedState();
         runtime = std::make_unique<Runtime>();
         runtime->seed(seed);
         runtime->setLibrary(bakedLibrary());
@@ -104,9 +99,7 @@ protected:
         if (!runtime) return;
         runtime->stage().removeChildren();
         app.reset();
-        DocumentClass::shutdown();
-        FxSound::player().reset();
-        MusicSound::player().reset();
+        DocumentClass::resetSharedState();
         AppServices::set({});
         runtime.reset();
     }
@@ -131,7 +124,13 @@ protected:
         return nullptr;
     }
 
+    // A finger waits, as a person does, until a screen that just came takes touches; tests of
+    // that hold press the stage directly.
+    void settle() {
+        while (runtime->stage().touchesHeld()) runtime->advanceFrames(1);
+    }
     void tapAt(double x, double y) {
+        settle();
         runtime->stage().pointerDown(0, x, y);
         runtime->advanceFrames(1);
         runtime->stage().pointerUp(0, x, y);
@@ -148,6 +147,7 @@ protected:
     }
     // One finger, a frame after each step, as a child's drag arrives.
     void down(Point p) {
+        settle();
         runtime->stage().pointerDown(0, p.x, p.y);
         runtime->advanceFrames(1);
     }

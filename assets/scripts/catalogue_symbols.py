@@ -18,8 +18,8 @@ CARD = 200          # shapesElem card (elemBg)
 ELEM = 150          # item picture on it, and its shadow
 MEMORY_W = 152   # memory cards, 160 x 214 art: columns 171 apart, rows 250
 MEMORY_ELEM = 124
-LETTERS_CARD = 240  # letters game: three pictures 290 apart
-LETTERS_ELEM = 190
+LETTERS_CARD = 214  # letters game: three pictures 290 apart, the letter above them
+LETTERS_ELEM = 172
 SHADOW = "#6B5B95"
 
 CARD_BG = "art/cards/card.svg"

@@ -24,7 +24,7 @@ ZANA = "art/zana"
 
 STAGE_W, STAGE_H = 1280, 820
 # Backgrounds reach past the stage so wide and tall screens show no bare edge.
-BG_W, BG_H = 1600, 960
+BG_W, BG_H = 2000, 1000
 
 PINK = "#FF7EB6"
 HOT_PINK = "#F0509A"
@@ -368,35 +368,52 @@ def sign_art():
 
 
 def particle_art():
+    """The star burst's four sparks: drawn in a small grid, shown twice its size, each on a soft
+    glow so that a burst reads over any card or background."""
     out = []
+    k = 2
+
+    def spark(name, w, h, body, defs, glow):
+        halo = rad("h", [(0, glow, 0.75), (0.55, glow, 0.3), (1, glow, 0)])
+        back = f'<ellipse cx="{fmt(w / 2)}" cy="{fmt(h / 2)}" rx="{fmt(w / 2)}" ry="{fmt(h / 2)}" fill="url(#h)"/>'
+        out.append(svg(f"{UI}/{name}.svg", w * k, h * k, back + body, defs + halo, (0, 0, w, h)))
+
     # 1: gold star, top point leads
-    defs = lin("g", [(0, "#FFF2A8"), (1, "#FFB62E")])
-    out.append(svg(f"{UI}/particle_star_gold.svg", 48, 48,
-                   f'<path d="{rounded_star(24, 26, 22, 10)}" fill="url(#g)" stroke="#FFFFFF" stroke-width="2"/>'
-                   '<circle cx="19" cy="21" r="3" fill="#FFFFFF" opacity="0.8"/>', defs))
+    spark("particle_star_gold", 48, 48,
+          f'<path d="{rounded_star(24, 26, 20, 9.5)}" fill="url(#g)" stroke="#FFFFFF" stroke-width="2"/>'
+          '<circle cx="19" cy="21" r="3" fill="#FFFFFF" opacity="0.9"/>',
+          lin("g", [(0, "#FFF7B0"), (1, "#FFB000")]), "#FFF3A0")
     # 2: pink twinkle, stretched along the flight
-    defs = lin("p", [(0, "#FFE0F0"), (1, "#FF5FA8")])
-    out.append(svg(f"{UI}/particle_twinkle_pink.svg", 40, 52,
-                   f'<path d="M20,1 Q24,20 38,26 Q24,32 20,51 Q16,32 2,26 Q16,20 20,1Z" fill="url(#p)" stroke="#FFFFFF" stroke-width="1.5"/>', defs))
+    spark("particle_twinkle_pink", 40, 52,
+          '<path d="M20,3 Q24,20 36,26 Q24,32 20,49 Q16,32 4,26 Q16,20 20,3Z" fill="url(#p)" stroke="#FFFFFF" stroke-width="1.5"/>',
+          lin("p", [(0, "#FFE6F3"), (1, "#FF3D98")]), "#FFC2E2")
     # 3: lilac star
-    defs = lin("l", [(0, "#F1E6FF"), (1, "#A46CF0")])
-    out.append(svg(f"{UI}/particle_star_lilac.svg", 44, 44,
-                   f'<path d="{rounded_star(22, 24, 20, 9)}" fill="url(#l)" stroke="#FFFFFF" stroke-width="2"/>', defs))
+    spark("particle_star_lilac", 44, 44,
+          f'<path d="{rounded_star(22, 24, 18, 8.5)}" fill="url(#l)" stroke="#FFFFFF" stroke-width="2"/>',
+          lin("l", [(0, "#F6EEFF"), (1, "#9450F5")]), "#E2CCFF")
     # 4: white-gold comet, its tail trails behind the flight
-    defs = lin("c", [(0, "#FFFFFF"), (1, "#FFE27A", 0)], 0, 0, 0, 1)
-    out.append(svg(f"{UI}/particle_comet.svg", 36, 56,
-                   '<path d="M11,18 L18,54 L25,18Z" fill="url(#c)" opacity="0.9"/>'
-                   f'<path d="{sparkle_path(18, 16, 15, 0.28)}" fill="#FFF6C8" stroke="#FFD24A" stroke-width="1.5"/>', defs))
+    spark("particle_comet", 36, 56,
+          '<path d="M11,18 L18,54 L25,18Z" fill="url(#c)" opacity="0.95"/>'
+          f'<path d="{sparkle_path(18, 16, 14, 0.28)}" fill="#FFF8D0" stroke="#FFC400" stroke-width="1.5"/>',
+          lin("c", [(0, "#FFFFFF"), (1, "#FFE27A", 0)], 0, 0, 0, 1), "#FFF6C8")
     return out
+
+
+LETTER_TILE = (250, 128)   # between the caption and the pictures' cards
 
 
 def letter_tile():
     defs = lin("t", [(0, "#FFFFFF"), (1, "#FFE1F0")])
-    w, h = 220, 250
-    body = (rrect(8, 14, w - 16, h - 18, 40, f'fill="{PURPLE}" opacity="0.35"')
-            + rrect(6, 6, w - 12, h - 18, 40, f'fill="url(#t)" stroke="{HOT_PINK}" stroke-width="8"')
-            + "".join(f'<path d="{sparkle_path(x, y, r)}" fill="{GOLD}"/>' for x, y, r in ((34, 36, 12), (186, 200, 10), (190, 34, 6))))
+    w, h = LETTER_TILE
+    body = (rrect(6, 9, w - 12, h - 12, 44, f'fill="{PURPLE}" opacity="0.3"')
+            + rrect(5, 4, w - 10, h - 12, 44, f'fill="url(#t)" stroke="{HOT_PINK}" stroke-width="6"')
+            + "".join(f'<path d="{sparkle_path(x, y, r)}" fill="{GOLD}"/>' for x, y, r in ((26, 26, 10), (226, 92, 9), (228, 24, 6))))
     return svg(f"{UI}/letter_tile.svg", w, h, body, defs)
+
+
+def play_icon():
+    return svg(f"{UI}/icon_play.svg", 40, 40,
+               '<path d="M12,6 Q9,4 9,8 L9,32 Q9,36 12,34 L33,22 Q36,20 33,18Z" fill="#2FA57D" stroke="#FFFFFF" stroke-width="2"/>')
 
 
 def hand_ring():
@@ -492,6 +509,7 @@ DRESS = "#FF7EB6"
 DRESS_DARK = "#E2478F"
 
 ARM_VIEW = (-160, -170, 300, 240)
+FAIRY_DX = -64   # her art's offset from the game's fairy origin
 MOUTH_VIEW = (-16, -60, 32, 28)
 
 
@@ -599,6 +617,16 @@ def wand(hx, hy, tx, ty, star=14, glow=True):
     return out
 
 
+def worried_brows():
+    """Brows tilted up towards the middle over her calm ones: "oh no", not a smile."""
+    out = ""
+    for s in (-1, 1):
+        ex = s * 17
+        out += (f'<path d="M{ex - 7},-82 Q{ex},-86 {ex + 7},-82" fill="none" stroke="{SKIN}" stroke-width="4" stroke-linecap="round"/>'
+                f'<path d="M{ex + s * 9},-77 Q{ex + s * 2},-79 {ex - s * 6},-86" fill="none" stroke="{HAIR_DARK}" stroke-width="3.4" stroke-linecap="round"/>')
+    return out
+
+
 def fairy_arms():
     defs = (lin("st", [(0, "#FFF6B8"), (1, "#FFB62E")])
             + rad("glow", [(0, "#FFF6C8", 0.9), (1, "#FFF6C8", 0)]))
@@ -615,8 +643,9 @@ def fairy_arms():
         2: arm(L, (-62, -30), (-82, -62), palm=True) + wand(44, -104, 34, -150, 16)
            + arm(R, (52, -58), (44, -104)) + sparkles(((4, -150, 7), (70, -160, 6), (-100, -86, 6)), "#FFFFFF")
            + f'<path d="{heart_path(-106, -60, 8).d()}" fill="#FF5FA8"/><path d="{heart_path(78, -132, 6).d()}" fill="#FF5FA8"/>',
-        # 3 wrong: both hands on her cheeks
-        3: arm(L, (-58, -4), (-38, -50)) + wand(38, -50, 62, -78, 10, glow=False)
+        # 3 wrong: both hands on her cheeks, brows raised in the middle: "oh no", not a smile
+        3: worried_brows()
+           + arm(L, (-58, -4), (-38, -50)) + wand(38, -50, 62, -78, 10, glow=False)
            + arm(R, (58, -4), (38, -50))
            # a little worried drop beside her head
            + '<path d="M-62,-128 Q-54,-114 -54,-108 A8,8 0 0 1 -70,-108 Q-70,-114 -62,-128Z" fill="#8FD0FF" stroke="#FFFFFF" stroke-width="2"/>'
@@ -673,7 +702,9 @@ def app_icon():
 
 # ---------------------------------------------------------------- symbols
 
-GAMES = ["matching", "shapes", "numbers", "difference", "puzzle", "letters", "memory", "logic", "box", "math"]
+# the games of the selection panel, in order, from the one table of games
+with open(os.path.join(ROOT, "games.json")) as f:
+    GAMES = [g["name"] for g in json.load(f)]
 PLUS_PIC = f"{UI}/sign_plus.svg"
 
 
@@ -695,7 +726,7 @@ def game_icon(g):
 
 
 GAME_LABELS = {
-    "matching": "Pairs", "shapes": "Shadows", "numbers": "Dots", "difference": "Odd one",
+    "matching": "Pairs", "shapes": "Shadows", "numbers": "Dots", "difference": "Odd one out",
     "puzzle": "Puzzle", "letters": "Letters", "memory": "Memory", "logic": "Patterns",
     "box": "Boxes", "math": "Sums",
 }
@@ -778,8 +809,10 @@ def build():
     S["uiPlayBtn"] = {"mouseChildren": False, "children": [{"name": "bg", "picture": play_pic, "w": 150, "h": 150}]}
     S["uiHomeBtn"] = button_symbol(pics["lilac"], "twemoji:1f3e0", 120, 58)
     S["uiSaveBtn"] = button_symbol(pics["gold"], "twemoji:1f4f8", 110, 54)
-    S["uiYesBtn"] = button_symbol(pics["mint"], "twemoji:2714", 140, 66, tint="#22A874")
-    S["uiNoBtn"] = button_symbol(pics["rose"], "twemoji:274c", 140, 60)
+    # the quit question's answers say what they do: a wave goodbye to leave, play on to stay
+    quit_label = lambda s: {"name": "label", "text": text(s, size=38, color="#FFFFFF", outline=5, outline_color=PURPLE, width=200), "y": 90}
+    S["uiYesBtn"] = button_symbol(pics["lilac"], "twemoji:1f44b", 130, 64, extra=[quit_label("Leave")])
+    S["uiNoBtn"] = button_symbol(pics["mint"], play_icon(), 130, 56, extra=[quit_label("Stay")])
     S["uiSoundBtn"] = {"mouseChildren": False, "frames": [
         {"label": "on", "children": [{"name": "bg", "picture": pics["sky"], "w": 110, "h": 110},
                                      {"name": "icon", "picture": "twemoji:1f50a", "w": 54, "h": 54, "y": 1}]},
@@ -879,10 +912,10 @@ def build():
     S["quitConfirmScreen"] = {"children": [
         {"name": "dim", "rect": {"w": 3200, "h": 2400, "fill": "#3B1F5C", "fillAlpha": 0.55}, "x": 640, "y": 410},
         {"name": "panelBg", "picture": quit_pic, "w": 700, "h": 420, "x": 640, "y": 410},
-        {"name": "door", "picture": "twemoji:1f6aa", "w": 90, "h": 90, "x": 640, "y": 276},
-        {"name": "questionTxt", "text": text("Leave Glimmerdell?", size=56, color="#FFFFFF", outline=7, outline_color=HOT_PINK, width=600), "x": 640, "y": 370},
-        {"name": "yesBtn", "symbol": "uiYesBtn", "x": 520, "y": 500},
-        {"name": "noBtn", "symbol": "uiNoBtn", "x": 760, "y": 500},
+        {"name": "door", "picture": "twemoji:1f6aa", "w": 80, "h": 80, "x": 640, "y": 262},
+        {"name": "questionTxt", "text": text("Leave Glimmerdell?", size=56, color="#FFFFFF", outline=7, outline_color=HOT_PINK, width=600), "x": 640, "y": 346},
+        {"name": "yesBtn", "symbol": "uiYesBtn", "x": 520, "y": 462},
+        {"name": "noBtn", "symbol": "uiNoBtn", "x": 760, "y": 462},
     ]}
 
     # ---- the round frame
@@ -891,13 +924,14 @@ def build():
         kids = [{"name": "ribbon", "picture": ribbon, "w": 960, "h": 112, "y": 2},
                 {"name": "caption", "text": text(cap, size=46, color="#FFFFFF", outline=6, outline_color=HOT_PINK, width=900)}]
         if k == 7:
-            kids.append({"name": "letters", "symbol": "gameLetters", "x": 990 - 540, "y": 386 - 82})
+            # large, over the middle picture, under the caption: the letter the pictures answer
+            kids.append({"name": "letters", "symbol": "gameLetters", "x": 472 - 540, "y": 212 - 82})
         cap_frames.append({"children": kids})
     S["gameTexts"] = {"frames": cap_frames}
     S["gameLetters"] = {"frames": [
         {"label": l, "children": [
-            {"name": "tile", "picture": letter_pic, "w": 190, "h": 216},
-            {"name": "letter", "text": text(l.upper() + l, font="letters", size=104, color=HOT_PINK, outline=6, outline_color="#FFFFFF", width=180), "y": -6}]}
+            {"name": "tile", "picture": letter_pic, "w": LETTER_TILE[0], "h": LETTER_TILE[1]},
+            {"name": "letter", "text": text(l.upper() + l, font="letters", size=100, color=HOT_PINK, width=230), "y": -6}]}
         for l in LETTERS]}
     S["gameScreen"] = {"children": full_bg(game_bg) + [
         {"name": "texts", "symbol": "gameTexts", "x": 540, "y": 82},
@@ -935,11 +969,13 @@ def build():
     S["zanaAnim"] = {"children": [
         {"name": "gura", "symbol": "zanaGura"},
         {"name": "maini", "symbol": "zanaMaini"}]}
+    # The game stands her 80 units from the stage's right edge, which is the screen's edge on 16:10
+    # and 4:3 screens: she is drawn left of her origin so that her wings and wand stay in sight.
     S["zana"] = {"mouseChildren": False, "children": [
-        {"name": "back", "picture": back, "x": 0, "y": -25},
-        {"name": "body", "picture": body, "x": 0, "y": 55},
-        {"name": "head", "picture": head, "x": 0, "y": -82},
-        {"name": "anim", "symbol": "zanaAnim"},
+        {"name": "back", "picture": back, "x": FAIRY_DX, "y": -25},
+        {"name": "body", "picture": body, "x": FAIRY_DX, "y": 55},
+        {"name": "head", "picture": head, "x": FAIRY_DX, "y": -82},
+        {"name": "anim", "symbol": "zanaAnim", "x": FAIRY_DX},
     ]}
 
     # ---- cross-promotion pictures

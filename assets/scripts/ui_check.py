@@ -16,7 +16,8 @@ import xml.etree.ElementTree as ET
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 TWEMOJI = os.path.join(ROOT, "node_modules", "@twemoji", "svg")
-GAMES = ["matching", "shapes", "numbers", "difference", "puzzle", "letters", "memory", "logic", "box", "math"]
+with open(os.path.join(ROOT, "games.json")) as f:
+    GAMES = [g["name"] for g in json.load(f)]
 LETTERS = ["m", "g", "s", "t", "c", "r", "p", "j", "d", "l", "f", "u", "h", "q"]
 FONTS = {"display", "letters"}
 MIN_BUTTON = 90

@@ -3,23 +3,19 @@
 #include <cmath>
 
 #include "app/Reminders.h"
-#include "app/Repository.h"
-#include "app/Services.h"
 #include "app/codeIgniter.h"
-#include "app/gameConfig.h"
 #include "data/PlayerData.h"
+#include "data/soundSwitch.h"
 #include "data/cookieManager.h"
 #include "more_games/CrossPromotion.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Stage.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Settings.h"
-
-std::shared_ptr<PlayerData> DocumentClass::myCookie = std::make_shared<PlayerData>();
-std::shared_ptr<cookieManager> DocumentClass::myCookieDecoration;
-std::shared_ptr<CrossPromotion> DocumentClass::myQuillon;
-double DocumentClass::wr = 1280;
-double DocumentClass::hr = 820;
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
+#include "shared/Services.h"
+#include "shared/gameConfig.h"
 
 DocumentClass::DocumentClass() {
     // The runtime adds the root to the stage; start-up runs then, once.
@@ -40,6 +36,10 @@ void DocumentClass::startUp() {
 
     if (!myCookie) myCookie = std::make_shared<PlayerData>();
     myCookie->setPlayerCookieData();
+
+    const double volume = soundSwitch::load() ? 1 : 0;
+    Repository::FX_VOLUME = volume;
+    Repository::MUSIC_VOLUME = volume;
 
     Repository::STAGE_REF = stage;
 
@@ -66,10 +66,13 @@ void DocumentClass::startUp() {
     addChild(controller_);
 }
 
-void DocumentClass::shutdown() {
-    myCookie = std::make_shared<PlayerData>();
-    myCookieDecoration.reset();
-    myQuillon.reset();
-    wr = 1280;
-    hr = 820;
+void DocumentClass::shutdown() { AppData::reset(); }
+
+void DocumentClass::resetSharedState() {
+    Repository::reset();
+    gameConfig::reset();
+    FxSound::player().reset();
+    MusicSound::player().reset();
+    AppData::reset();
+    glimmer::Trace::get().clearHistory();
 }

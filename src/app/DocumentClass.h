@@ -3,30 +3,26 @@
 // the app.
 #include <memory>
 
+#include "data/AppData.h"
 #include "platform/core/Display.h"
 
-class PlayerData;
-class cookieManager;
-class CrossPromotion;
 class codeIgniter;
 
-class DocumentClass : public glimmer::Clip {
+// The app's long-lived objects (myCookie, myCookieDecoration, myQuillon, wr, hr) are AppData's.
+class DocumentClass : public glimmer::Clip, public AppData {
 public:
     DocumentClass();
     ~DocumentClass() override;
-
-    static std::shared_ptr<PlayerData> myCookie;
-    static std::shared_ptr<cookieManager> myCookieDecoration;
-    static std::shared_ptr<CrossPromotion> myQuillon;
-    static double wr;
-    static double hr;
 
     // Start-up, when first added to the stage.
     void startUp();
     codeIgniter* controller() const { return controller_.get(); }
 
-    // Forget the statics (the app is gone; tests make a new one).
+    // Forget the app's long-lived objects (the app is gone).
     static void shutdown();
+    // Every piece of the app's shared state back to its launch value, as a new run of the
+    // program finds it (tests start each app from here).
+    static void resetSharedState();
 
 private:
     std::shared_ptr<codeIgniter> controller_;

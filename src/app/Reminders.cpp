@@ -1,9 +1,9 @@
 #include "app/Reminders.h"
 
-#include "app/Services.h"
-#include "app/Tracking.h"
 #include "platform/base/Trace.h"
 #include "platform/services/Notifications.h"
+#include "shared/Services.h"
+#include "shared/Tracking.h"
 
 void Reminders::renew(int64_t nowMs) {
     auto* n = AppServices::get().notifications;

@@ -1,8 +1,6 @@
 #include "app/codeIgniter.h"
 
 #include "app/DocumentClass.h"
-#include "app/FxSound.h"
-#include "app/Repository.h"
 #include "game/gameGenerator.h"
 #include "more_games/CrossPromotion.h"
 #include "platform/base/Trace.h"
@@ -10,6 +8,9 @@
 #include "platform/core/Runtime.h"
 #include "screens/introScreen.h"
 #include "screens/preGameScreen.h"
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
+#include "shared/screenGuard.h"
 
 using namespace glimmer;
 
@@ -43,29 +44,33 @@ void codeIgniter::destroyIntro() {
     if (!intro_) return;
     removeChild(intro_.get());
     intro_.reset();
+    screenGuard::arm();
 }
 
 void codeIgniter::addIntro() {
     std::weak_ptr<DisplayObject> w = weak();
     intro_ = std::make_shared<introScreen>(
-        [this, w] { if (w.lock()) destroyIntro(); },
+        flow(), [this, w] { if (w.lock()) destroyIntro(); },
         [this, w] { if (w.lock()) addPreGameScreen(); });
     addChild(intro_);
+    screenGuard::arm();
 }
 
 void codeIgniter::addPreGameScreen() {
     std::weak_ptr<DisplayObject> w = weak();
     preGame_ = std::make_shared<preGameScreen>(
-        [this, w] { if (w.lock()) destroyPreGameFinished(); },
+        flow(), [this, w] { if (w.lock()) destroyPreGameFinished(); },
         [this, w] { if (w.lock()) addGameScreen(); },
         [this, w] { if (w.lock()) addIntro(); });
     addChild(preGame_);
+    screenGuard::arm();
 }
 
 void codeIgniter::destroyPreGameFinished() {
     if (!preGame_) return;
     removeChild(preGame_.get());
     preGame_.reset();
+    screenGuard::arm();
 }
 
 void codeIgniter::addGameScreen() {
@@ -73,45 +78,55 @@ void codeIgniter::addGameScreen() {
     std::weak_ptr<DisplayObject> w = weak();
     round_ = std::make_shared<gameGenerator>([this, w] { if (w.lock()) finishGame(); });
     addChild(round_);
+    screenGuard::arm();
 }
 
 void codeIgniter::finishGame() {
     auto keepRound = round_;
     if (preGame_) preGame_->updateSlider();
     else trace("codeIgniter: no pre-game screen to relist");
-    Repository::setState("pregame");
+    Repository::setState(GameState::pregame);
     if (preGame_) preGame_->addAchievements();
     if (keepRound) {
         keepRound->removeZana();
         removeChild(keepRound.get());
     }
     round_.reset();
+    screenGuard::arm();
 }
 
 void codeIgniter::backPressed() {
-    const std::string state = Repository::GAME_STATE;
-    if (state == "intro") {
-        if (DocumentClass::myQuillon && DocumentClass::myQuillon->isReady()) showMoreGamesFromIntro();
-        else showQuitConfirm();
-    } else if (state == "choseGame") {
-        if (intro_) intro_->homeClicked();
-    } else if (state == "pregame") {
-        if (preGame_) preGame_->backTaped();
-    } else if (state == "ingame") {
-        if (round_) round_->closeGame();
-    } else if (state == "moreGames") {
-        showQuitConfirm();
-    } else if (state == "moreGamesIngame") {
-        if (DocumentClass::myQuillon) DocumentClass::myQuillon->closeMoreGames();
+    switch (Repository::GAME_STATE) {
+        case GameState::intro:
+            if (AppData::myQuillon && AppData::myQuillon->isReady()) showMoreGamesFromIntro();
+            else showQuitConfirm();
+            break;
+        case GameState::choseGame:
+            if (intro_) intro_->homeClicked();
+            break;
+        case GameState::pregame:
+            if (preGame_) preGame_->backTaped();
+            break;
+        case GameState::ingame:
+            if (round_) round_->closeGame();
+            break;
+        case GameState::moreGames:
+            showQuitConfirm();
+            break;
+        case GameState::moreGamesIngame:
+            if (AppData::myQuillon) AppData::myQuillon->closeMoreGames();
+            break;
+        case GameState::none:  // the quit question is up; BACK does nothing
+            break;
     }
-    // "none": the quit question is up; BACK does nothing.
 }
 
 void codeIgniter::showQuitConfirm() {
     if (quit_) return;
     quit_ = Runtime::get().library().create("quitConfirmScreen");
     addChild(quit_);
-    Repository::setState("none");
+    screenGuard::arm();
+    Repository::setState(GameState::none);
     std::weak_ptr<DisplayObject> w = weak();
     quit_->on(ev::Click, [this, w](Event& e) {
         if (!w.lock() || !quit_) return;
@@ -120,24 +135,28 @@ void codeIgniter::showQuitConfirm() {
         if (t->name() == "yesBtn") {
             if (Stage* s = stage()) s->requestExit();
         } else if (t->name() == "noBtn") {
-            Repository::setState("moreGames");
+            Repository::setState(GameState::moreGames);
             auto q = quit_;
             q->offType(ev::Click);
             removeChild(q.get());
             quit_.reset();
+            screenGuard::arm();
         }
     });
 }
 
 void codeIgniter::showMoreGamesFromIntro() {
     std::weak_ptr<DisplayObject> w = weak();
-    DocumentClass::myQuillon->showMoreGames(this, [w] {
-        if (w.lock()) Repository::setState("intro");
+    AppData::myQuillon->showMoreGames(this, [w] {
+        if (w.lock()) Repository::setState(GameState::intro);
     });
-    Repository::setState("moreGames");
+    Repository::setState(GameState::moreGames);
 }
 
 void codeIgniter::deactivated() {
+    // A second notice while away must not take the muted volume for the child's choice.
+    if (inBackground_) return;
+    inBackground_ = true;
     soundWasOn_ = Repository::FX_VOLUME == 1;
     Repository::FX_VOLUME = 0;
     Repository::MUSIC_VOLUME = 0;
@@ -146,9 +165,21 @@ void codeIgniter::deactivated() {
 }
 
 void codeIgniter::activated() {
+    inBackground_ = false;
     double v = soundWasOn_ ? 1 : 0;
     Repository::FX_VOLUME = v;
     Repository::MUSIC_VOLUME = v;
     FxSound::SetVolume(v);
     MusicSound::SetVolume(v);
 }
+
+ScreenFlowRef codeIgniter::flow() {
+    return std::static_pointer_cast<codeIgniter>(weak().lock());
+}
+
+void codeIgniter::enterIntro() { Repository::setState(GameState::intro); }
+void codeIgniter::enterSelection() { Repository::setState(GameState::choseGame); }
+void codeIgniter::enterPreGame() { Repository::setState(GameState::pregame); }
+void codeIgniter::enterRound() { Repository::setState(GameState::ingame); }
+void codeIgniter::enterMoreGamesOverPreGame() { Repository::setState(GameState::moreGamesIngame); }
+void codeIgniter::leaveMoreGamesOverPreGame(GameState back) { Repository::setState(back); }

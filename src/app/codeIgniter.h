@@ -5,13 +5,15 @@
 #include <memory>
 
 #include "platform/core/Display.h"
+#include "shared/GameState.h"
 
 class introScreen;
 class preGameScreen;
 class gameGenerator;
 
-class codeIgniter : public glimmer::Clip {
+class codeIgniter : public glimmer::Clip, public ScreenFlow {
 public:
+
     codeIgniter();
     ~codeIgniter() override;
 
@@ -31,7 +33,16 @@ public:
 
     void backPressed();
 
+    // The screens' transitions.
+    void enterIntro() override;
+    void enterSelection() override;
+    void enterPreGame() override;
+    void enterRound() override;
+    void enterMoreGamesOverPreGame() override;
+    void leaveMoreGamesOverPreGame(GameState back) override;
+
 private:
+    ScreenFlowRef flow();
     void started();
     void showQuitConfirm();
     void showMoreGamesFromIntro();
@@ -43,6 +54,7 @@ private:
     std::shared_ptr<gameGenerator> round_;
     glimmer::ClipPtr quit_;
     bool soundWasOn_ = true;
+    bool inBackground_ = false;
     bool started_ = false;
     std::vector<std::pair<glimmer::EventDispatcher*, glimmer::ListenerId>> stageListeners_;
 };

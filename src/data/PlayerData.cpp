@@ -1,29 +1,32 @@
 #include "data/PlayerData.h"
 
-#include "app/Services.h"
-#include "app/gameConfig.h"
 #include "platform/base/Trace.h"
 #include "platform/services/Store.h"
+#include "shared/Services.h"
+#include "shared/gameConfig.h"
 
-const std::array<std::string, 13> PlayerData::KEYS = {"nextAchiv", "tutorialShow", "matching", "shapes",
-                                                      "numbers",   "difference",   "puzzle",   "letters",
-                                                      "memory",    "logic",        "achievements", "box",
-                                                      "math"};
+namespace {
+std::vector<std::string> storeKeys() {
+    std::vector<std::string> keys = {"nextAchiv", "tutorialShow", "achievements"};
+    for (const auto& g : gameTable::all()) keys.emplace_back(g.key);
+    return keys;
+}
+}  // namespace
 
-PlayerData::PlayerData() = default;
+const std::vector<std::string> PlayerData::KEYS = storeKeys();
+
+PlayerData::PlayerData() { selected_.fill(true); }
 PlayerData::~PlayerData() = default;
 
-bool* PlayerData::gameFlag(const std::string& g) {
-    if (g == "matching") return &matching;
-    if (g == "shapes") return &shapes;
-    if (g == "numbers") return &numbers;
-    if (g == "difference") return &difference;
-    if (g == "puzzle") return &puzzle;
-    if (g == "letters") return &letters;
-    if (g == "memory") return &memory;
-    if (g == "logic") return &logic;
-    if (g == "box") return &box;
-    if (g == "math") return &math;
+bool* PlayerData::gameFlag(const std::string& game) {
+    for (size_t i = 0; i < selected_.size(); ++i)
+        if (gameTable::GAMES[i].name == game) return &selected_[i];
+    return nullptr;
+}
+
+bool* PlayerData::flagOfKey(const std::string& key) {
+    for (size_t i = 0; i < selected_.size(); ++i)
+        if (gameTable::GAMES[i].key == key) return &selected_[i];
     return nullptr;
 }
 
@@ -49,8 +52,13 @@ void PlayerData::readPlayerData() {
         if (key == "nextAchiv") nextAchiv = int(store_->getInt(key, nextAchiv));
         else if (key == "achievements") achievements = int(store_->getInt(key, achievements));
         else if (key == "tutorialShow") tutorialShow = store_->getBool(key, tutorialShow);
-        else if (bool* f = gameFlag(key)) *f = store_->getBool(key, *f);
+        else if (bool* f = flagOfKey(key)) *f = store_->getBool(key, *f);
     }
+    // No game chosen (a damaged store, or one of an older version) would leave an empty round:
+    // read it as every game chosen. The store is left as it is until the child toggles a game.
+    bool any = false;
+    for (bool on : selected_) any = any || on;
+    if (!any) selected_.fill(true);
 }
 
 void PlayerData::saveData(const std::string& name) {
@@ -58,7 +66,7 @@ void PlayerData::saveData(const std::string& name) {
     if (name == "nextAchiv") store_->setInt(name, nextAchiv);
     else if (name == "achievements") store_->setInt(name, achievements);
     else if (name == "tutorialShow") store_->setBool(name, tutorialShow);
-    else if (bool* f = gameFlag(name)) store_->setBool(name, *f);
+    else if (bool* f = flagOfKey(name)) store_->setBool(name, *f);
     else return;
     // A failed write is not the child's concern: the field keeps its value for this run.
     if (!store_->flush()) glimmer::trace("PlayerData: write failed: " + store_->lastError());

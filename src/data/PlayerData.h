@@ -5,6 +5,9 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "shared/gameTable.h"
 
 namespace glimmer {
 class Store;
@@ -17,30 +20,24 @@ public:
 
     int nextAchiv = 0;
     bool tutorialShow = false;
-    bool matching = true;
-    bool shapes = true;
-    bool numbers = true;
-    bool difference = true;
-    bool puzzle = true;
-    bool letters = true;
-    bool memory = true;
-    bool logic = true;
     int achievements = 0;
-    bool box = true;
-    bool math = true;
 
-    // The thirteen keys in the order they are read.
-    static const std::array<std::string, 13> KEYS;
+    // The keys in the order they are read: nextAchiv, tutorialShow, achievements, then each
+    // game's selection flag in the order of the table of games.
+    static const std::vector<std::string> KEYS;
 
     void setPlayerCookieData(const std::string& name = "defaultPlayer");
     void readPlayerData();
     // Writes the field of that name; any other name ("all" included) writes nothing.
     void saveData(const std::string& name = "all");
 
-    // The selection flag of a game by its name; null for a name that is not a game.
+    // The selection flag of a game by its name (every game starts selected); null for a name
+    // that is not a game.
     bool* gameFlag(const std::string& game);
     glimmer::Store* store() { return store_.get(); }
 
 private:
     std::unique_ptr<glimmer::Store> store_;
+    bool* flagOfKey(const std::string& key);
+    std::array<bool, std::size(gameTable::GAMES)> selected_;  // in table order
 };

@@ -1,8 +1,12 @@
 #include "data/cookieManager.h"
 
-#include "app/Services.h"
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "platform/base/Trace.h"
 #include "platform/services/Store.h"
+#include "shared/Services.h"
 
 cookieManager::cookieManager() = default;
 cookieManager::~cookieManager() = default;
@@ -20,15 +24,18 @@ void cookieManager::setPlayerCookieData(std::vector<UnlockedCategory>& table) {
             store_->setInt(name, table[i].unloacked);
             if (!store_->flush()) glimmer::trace("cookieManager: write failed: " + store_->lastError());
         } else if (i < Repository::UNLOACKED_CATEGORIES.size()) {
-            Repository::UNLOACKED_CATEGORIES[i].unloacked = int(store_->getInt(name, table[i].unloacked));
+            // A count out of range (a damaged store) would ask for items that do not exist.
+            auto& row = Repository::UNLOACKED_CATEGORIES[i];
+            int64_t stored = store_->getInt(name, table[i].unloacked);
+            row.unloacked = int(std::clamp<int64_t>(stored, 0, std::max(row.maxItems, 0)));
         }
     }
 }
 
 int cookieManager::getPlayerLevel() const {
-    int sum = 0;
+    int64_t sum = 0;
     for (auto& c : Repository::UNLOACKED_CATEGORIES) sum += c.unloacked;
-    return sum;
+    return int(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
 }
 
 void cookieManager::saveData(const std::string& name, int value) {

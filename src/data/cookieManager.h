@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Repository.h"
+#include "shared/Repository.h"
 
 namespace glimmer {
 class Store;

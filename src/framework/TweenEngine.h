@@ -138,6 +138,7 @@ private:
     glimmer::DisplayPtr target();
     void abandon();
     bool seenOnStage_ = false;
+    bool listed_ = false;  // in its engine's running set
 };
 
 template <class Copy>
@@ -180,7 +181,7 @@ private:
     friend TweenT;
     void step();
     void add_(const Ptr& tween);
-    bool take(const TweenT* tween);
+    bool take(TweenT* tween);
     void startLinks(const Ptr& tween);
     void frameOn();
     void frameOff();

@@ -279,7 +279,8 @@ typename TweenEngine<Copy>::Ptr TweenEngine<Copy>::enlist(const Ptr& tween) {
 
 template <class Copy>
 void TweenEngine<Copy>::add_(const Ptr& tween) {
-    if (std::none_of(running_.begin(), running_.end(), [&](const Ptr& p) { return p == tween; })) {
+    if (!tween->listed_) {
+        tween->listed_ = true;
         running_.push_back(tween);
         animationList_size = int(running_.size());
     }
@@ -287,7 +288,9 @@ void TweenEngine<Copy>::add_(const Ptr& tween) {
 }
 
 template <class Copy>
-bool TweenEngine<Copy>::take(const TweenT* tween) {
+bool TweenEngine<Copy>::take(TweenT* tween) {
+    if (!tween->listed_) return false;
+    tween->listed_ = false;
     auto it = std::find_if(running_.begin(), running_.end(), [&](const Ptr& p) { return p.get() == tween; });
     if (it == running_.end()) return false;
     running_.erase(it);
@@ -365,7 +368,7 @@ void TweenEngine<Copy>::step() {
     auto tweens = running_;
     for (auto& t : tweens) {
         // A callback earlier in this pass may have taken it out.
-        if (std::find(running_.begin(), running_.end(), t) == running_.end()) continue;
+        if (!t->listed_) continue;
         t->compute(time);
     }
 }

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "app/DocumentClass.h"
-#include "app/FxSound.h"
-#include "app/Repository.h"
-#include "app/Tracking.h"
+#include "data/AppData.h"
 #include "data/PlayerData.h"
 #include "data/cookieManager.h"
 #include "game/StarOn.h"
@@ -14,6 +11,10 @@
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
+#include "shared/Tracking.h"
+#include "shared/screenGuard.h"
 
 using namespace glimmer;
 
@@ -51,7 +52,7 @@ double gameGenerator::fitSize(const std::string& nume) {
 void gameGenerator::added() {
     if (started_) return;
     started_ = true;
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     for (auto& g : gamesArray) {
         bool* f = cookie ? cookie->gameFlag(g) : nullptr;
         if (!f || *f) myGames_.push_back(g);
@@ -116,7 +117,7 @@ void gameGenerator::levelFinished() {
 
 void gameGenerator::giveReward() {
     auto& table = Repository::UNLOACKED_CATEGORIES;
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     if (table.empty() || !cookie) {
         removeZana();
         end();
@@ -137,20 +138,23 @@ void gameGenerator::giveReward() {
     myAchivScreen_ = Runtime::get().library().create("achievementsScreen");
     addChildAt(myAchivScreen_, fairyIndex());
     Tracking::screenView("/achievementScreen");
+    screenGuard::arm();
     std::weak_ptr<DisplayObject> w = weak();
-    auto close = [this, w](Event&) {
-        if (w.lock()) closeAchivements();
+    const int64_t shownAt = Runtime::get().now();
+    // The prize is seen before a tap can close it; BACK still ends the round at once.
+    auto close = [this, w, shownAt](Event&) {
+        if (w.lock() && Runtime::get().now() - shownAt >= rewardLockMs) closeAchivements();
     };
     if (auto* btn = myAchivScreen_->child("closeBtn")) closeBtnClickId_ = btn->on(ev::Click, close);
     achivClickId_ = myAchivScreen_->on(ev::Click, close);
     showItem();
     advanceNextAchiv();
-    int level = DocumentClass::myCookieDecoration ? DocumentClass::myCookieDecoration->getPlayerLevel() : 0;
+    int level = AppData::myCookieDecoration ? AppData::myCookieDecoration->getPlayerLevel() : 0;
     Tracking::event("DailyReward", ": ", std::to_string(level));
 }
 
 void gameGenerator::showItem() {
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     UnlockedCategory& row = Repository::UNLOACKED_CATEGORIES[cookie->nextAchiv];
     const std::string nume = row.nume;
     const int number = row.unloacked + 1;
@@ -174,11 +178,11 @@ void gameGenerator::showItem() {
         particleBubble_->StartEmit(int(itemX), int(itemY));
     }
     // Saved now: the unlock stands even if the app stops while the reward is shown.
-    if (DocumentClass::myCookieDecoration) DocumentClass::myCookieDecoration->saveData(nume, number);
+    if (AppData::myCookieDecoration) AppData::myCookieDecoration->saveData(nume, number);
 }
 
 void gameGenerator::advanceNextAchiv() {
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     if (!cookie) return;
     int rows = int(Repository::UNLOACKED_CATEGORIES.size());
     cookie->nextAchiv = cookie->nextAchiv + 1 >= rows ? 0 : cookie->nextAchiv + 1;

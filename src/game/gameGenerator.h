@@ -19,7 +19,7 @@ public:
     ~gameGenerator() override;
 
     // The ten games in table order (the selection keys).
-    static inline const std::vector<std::string>& gamesArray = gameRegistry::names();
+    static inline const std::vector<std::string>& gamesArray = gameTable::names();
     static constexpr int totalGames = 10;
     // The reward item is fitted by its longer side; shoes and tiaras are drawn smaller.
     static constexpr double itemFit = 213;
@@ -27,6 +27,8 @@ public:
     static constexpr double tiaraFit = 150;
     static constexpr double itemX = 490;
     static constexpr double itemY = 351;
+    // Taps on the reward do nothing for this long after it appears.
+    static constexpr int64_t rewardLockMs = 1500;
 
     // The fairy's reactions: "talk" (for timp ms), "happy", "prezent", "wrong"; others ignored.
     void zanaManagement(const std::string& action, double timp = 1000);

@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "app/DocumentClass.h"
-#include "app/FxSound.h"
-#include "app/Repository.h"
-#include "app/Services.h"
+#include "data/AppData.h"
 #include "more_games/CrossPromotion.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Stage.h"
 #include "platform/services/Url.h"
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
+#include "shared/Services.h"
 
 using namespace glimmer;
 
@@ -151,24 +151,25 @@ void whenFirstShown(Clip& clip, std::function<void()> start) {
 }
 }  // namespace
 
-void moreGamesBtnnnn::attach(Clip& button) {
+void moreGamesBtnnnn::attach(Clip& button, ScreenFlowRef flow) {
     BasicButon::attach(button);
     auto w = button.weak();
-    whenFirstShown(button, [w] {
+    whenFirstShown(button, [w, flow] {
         auto b = w.lock();
         if (!b) return;
-        std::string remembered = Repository::GAME_STATE;
+        GameState remembered = Repository::GAME_STATE;
         b->on(
             ev::Click,
-            [w, remembered](Event& e) {
+            [w, flow, remembered](Event& e) {
                 auto btn = w.lock();
                 if (!btn) return;
-                CrossPromotion* promo = DocumentClass::myQuillon.get();
+                CrossPromotion* promo = AppData::myQuillon.get();
                 Stage* stage = btn->stage();
                 if (promo && promo->isReady() && stage) {
-                    Repository::setState("moreGamesIngame");
-                    promo->showMoreGames(stage, [w, remembered] {
-                        if (w.lock()) Repository::setState(remembered);
+                    if (auto f = flow.lock()) f->enterMoreGamesOverPreGame();
+                    promo->showMoreGames(stage, [w, flow, remembered] {
+                        if (!w.lock()) return;
+                        if (auto f = flow.lock()) f->leaveMoreGamesOverPreGame(remembered);
                     });
                 } else {
                     openStoreLink(STORE_SEARCH);

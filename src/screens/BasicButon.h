@@ -4,9 +4,11 @@
 // owned by the clip, so nothing outlives it).
 //
 //   BasicButon::attach(*art->clip("saveBtn"));        // press feedback only
-//   moreGamesBtnnnn::attach(*art->clip("moreGamesBtn"));
+//   moreGamesBtnnnn::attach(*art->clip("moreGamesBtn"), flow);
 //   gotoMarketSymbol_315::attach(*art->clip("iconBtn"));
 #include <string>
+
+#include "shared/GameState.h"
 
 #include "platform/core/Display.h"
 
@@ -22,7 +24,7 @@ struct BasicButon {
 // panel is ready, else the store search for the maker's apps.
 struct moreGamesBtnnnn {
     static inline const std::string STORE_SEARCH = "market://search?q=pub:Quillon+media";
-    static void attach(glimmer::Clip& button);
+    static void attach(glimmer::Clip& button, ScreenFlowRef flow);
 };
 
 // The store icon: opens the store page of the maker's app Wavelark, naming this app as the

@@ -1,7 +1,9 @@
 #include "screens/CustomSliderVertical.h"
 
-#include "app/Repository.h"
+#include <algorithm>
+
 #include "platform/core/Runtime.h"
+#include "shared/Repository.h"
 
 using namespace glimmer;
 
@@ -18,6 +20,9 @@ double CustomSliderVertical::topLimit() { return Repository::sliderTopLimit; }
 
 double CustomSliderVertical::computeBottomLimit() {
     bottomLimit_ = Repository::STAGE_HEIGHT - height() - Repository::sliderTopLimit + centralDifference;
+    // A list shorter than its window would put the bottom limit below the top one, and a drag
+    // could then push the list down off its place; such a list stays at the top.
+    bottomLimit_ = std::min(bottomLimit_, topLimit());
     return bottomLimit_;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Repository.h"
 #include "platform/core/Display.h"
+#include "shared/Repository.h"
 
 class decorationSlider;
 

@@ -1,13 +1,14 @@
 #include "screens/decorationSlider.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "app/FxSound.h"
-#include "app/Repository.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "screens/CustomSliderVertical.h"
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
 
 using namespace glimmer;
 
@@ -38,25 +39,41 @@ void moveTo(DisplayObject* o, double x, double y, double seconds, std::function<
     Runtime::get().tweens().to(o->self(), seconds, std::move(p));
 }
 
-// A thumbnail answers a finger anywhere on its box, not only on its drawn pixels: hair has a
-// hole where the face goes, and small fingers miss thin wands.
-void addHitArea(Clip& entry) {
-    Rect b = entry.localBounds();
-    if (b.empty()) return;
-    auto hit = make<Shape>();
-    hit->setName("hit");
-    hit->beginFill(Color::rgb(0xFFFFFF)).drawRect(b.x, b.y, b.w, b.h).endFill();
-    hit->setAlpha(0);
-    entry.addChild(hit);
+// An item fitted inside its tile: its own picture, or a thumbnail where the item itself does not
+// read small (a whole sky, a ground band, sparkles spread round the princess).
+ClipPtr tileFor(const std::string& name) {
+    auto& lib = Runtime::get().library();
+    ClipPtr tile = lib.create("sliderTile");
+    tile->setName(name);
+    // the whole tile is the touch target, whatever its picture leaves transparent
+    tile->setMouseChildren(false);
+    const std::string thumb = "thumb_" + name;
+    ClipPtr pic = lib.create(lib.has(thumb) ? thumb : name);
+    const double w = pic->width(), h = pic->height();
+    if (w > 0 && h > 0) pic->setScale(std::min(decorationSlider::tileFit / w, decorationSlider::tileFit / h));
+    tile->addChild(pic);
+    return tile;
+}
+
+// A badge in a tile's top right corner: it leaves the item in sight and takes no touch of its own.
+ClipPtr badge(const std::string& symbol, const DisplayObject& tile) {
+    ClipPtr b = Runtime::get().library().create(symbol);
+    b->setName(symbol);
+    b->setMouseEnabled(false);
+    b->setMouseChildren(false);
+    b->setPosition(tile.x() + decorationSlider::badgeOffset, tile.y() - decorationSlider::badgeOffset);
+    return b;
 }
 }  // namespace
 
-void decorationSlider::clipTo(DisplayObject& list, DisplayObject* panel) {
+void decorationSlider::clipTo(DisplayObject& list, DisplayObject* panel, DisplayObject* above) {
     if (!panel) return;
     Rect b = panel->bounds(art_.get());
     const double inset = 6;
+    double top = b.y + inset;
+    if (above) top = std::max(top, above->bounds(art_.get()).bottom() + inset);
     auto window = make<Shape>();
-    window->beginFill(Color::rgb(0xFFFFFF)).drawRect(b.x + inset, b.y + inset, b.w - 2 * inset, b.h - 2 * inset).endFill();
+    window->beginFill(Color::rgb(0xFFFFFF)).drawRect(b.x + inset, top, b.w - 2 * inset, b.bottom() - inset - top).endFill();
     list.setMask(window);
 }
 
@@ -67,15 +84,17 @@ decorationSlider::decorationSlider() {
     mainPanel_ = art_->child("mainSlider");
     categories_ = adoptList("categoriesSlider");
     items_ = adoptList("subCategorySlider");
-    // The item list shows only inside its panel, however long it is.
+    // Both lists show and answer only inside their panels, however far they scroll; the category
+    // list's window starts below the fold button, so no button ever hides under it.
     clipTo(*items_, itemPanel_);
+    clipTo(*categories_, mainPanel_, art_->child("sliderBtn"));
 
     if (mainPanel_) homeX_ = mainPanel_->x(), homeY_ = mainPanel_->y();
     // Listeners on the slider's own art may hold `this`: the art goes with the slider.
     if (auto* btn = art_->child("sliderBtn"))
         btn->on(ev::Click, [this](Event&) {
-            if (fold_ == "open") fold();
-            else if (fold_ == "close") unfold();
+            if (fold_ == Fold::open) fold();
+            else if (fold_ == Fold::close) unfold();
         });
     categories_->on(ev::TouchDown, [this](Event&) { touchY_ = categories_->y(); });
     categories_->on(ev::TouchUp, [this](Event& e) { categoryTouchUp(e); });
@@ -196,29 +215,21 @@ void decorationSlider::listCategory() {
             if (unlocked) unlocked->maxItems = n - 1;
             break;
         }
-        ClipPtr item = lib.create(name);
-        item->setName(name);
-        addHitArea(*item);
-        items_->addChild(item);
-        if (double w = item->width(); w > 0) item->setScale(Repository::elementWidth / w);
-        double h = item->height();
-        item->setPosition(0, above + h / 2 + Repository::distanceElements * entries);
-        above += h;
+        ClipPtr tile = tileFor(name);
+        items_->addChild(tile);
+        tile->setPosition(0, above + tileSize / 2 + Repository::distanceElements * entries);
+        above += tileSize;
         ++entries;
 
         if (n <= unlockedCount) {
-            listenEntry(*item, [this, name] {
+            listenEntry(*tile, [this, name] {
                 FxSound::PlaySound(kTapSound, 1);
                 choose(name);
             });
             continue;
         }
-        // Locked: the item only scrolls; its lock answers instead.
-        ClipPtr lock = lib.create("lockMc");
-        lock->setName("lockMc");
-        lock->setPosition(item->x(), item->y());
-        items_->addChild(lock);
-        listenEntry(*lock, [this] {
+        items_->addChild(badge("lockMc", *tile));
+        listenEntry(*tile, [this] {
             FxSound::PlaySound(kTapSound, 1);
             Event e(LOCKED_CLICKED);
             dispatch(e);
@@ -276,7 +287,7 @@ void decorationSlider::setListsTouchable(bool on) {
 }
 
 void decorationSlider::fold() {
-    fold_ = "inTransition";
+    fold_ = Fold::inTransition;
     setListsTouchable(false);
     // A category still waiting for its fade is listed now, so it is there on unfolding.
     if (pendingList_) {
@@ -292,13 +303,13 @@ void decorationSlider::fold() {
         moveTo(s->itemPanel_, s->homeX_, foldedY, fadeSeconds);
         s->fade(s->categories_.get(), 0);
         moveTo(s->mainPanel_, s->homeX_, foldedY, fadeSeconds, [self] {
-            if (auto t = std::static_pointer_cast<decorationSlider>(self.lock())) t->fold_ = "close";
+            if (auto t = std::static_pointer_cast<decorationSlider>(self.lock())) t->fold_ = Fold::close;
         });
     });
 }
 
 void decorationSlider::unfold() {
-    fold_ = "inTransition";
+    fold_ = Fold::inTransition;
     setListsTouchable(true);
     std::weak_ptr<DisplayObject> self = weak();
     moveTo(itemPanel_, homeX_, homeY_, fadeSeconds);
@@ -308,7 +319,7 @@ void decorationSlider::unfold() {
         if (!s) return;
         s->fade(s->items_.get(), 1);
         moveTo(s->itemPanel_, panelOpenX, panelOpenY, fadeSeconds, [self] {
-            if (auto t = std::static_pointer_cast<decorationSlider>(self.lock())) t->fold_ = "open";
+            if (auto t = std::static_pointer_cast<decorationSlider>(self.lock())) t->fold_ = Fold::open;
         });
     });
 }

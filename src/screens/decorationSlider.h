@@ -28,6 +28,11 @@ public:
     static constexpr double fadeSeconds = 0.25;
     // A touch that moved its list this far or more was a drag, not a tap.
     static constexpr double tapTolerance = 10;
+    // Every entry of the item list is a square tile, stacked 20 apart; the item fits inside it.
+    static constexpr double tileSize = 84;
+    static constexpr double tileFit = 68;
+    // Where a corner badge (lock, new mark) sits from its tile's centre, right and up.
+    static constexpr double badgeOffset = 24;
 
     decorationSlider();
     ~decorationSlider() override;
@@ -38,16 +43,18 @@ public:
     void updateSlider();
 
     const std::string& currentCategory() const { return current_; }
-    // "open", "inTransition" or "close".
-    const std::string& foldState() const { return fold_; }
+    // Shown, moving, or folded away; a tap on `sliderBtn` while it moves does nothing.
+    enum class Fold { open, inTransition, close };
+    Fold foldState() const { return fold_; }
     glimmer::Clip* art() const { return art_.get(); }
     CustomSliderVertical* categoriesSlider() const { return categories_.get(); }
     CustomSliderVertical* subCategorySlider() const { return items_.get(); }
 
 private:
     std::shared_ptr<CustomSliderVertical> adoptList(const std::string& name);
-    // A mask the size of its panel, so a long list never shows or answers outside it.
-    void clipTo(glimmer::DisplayObject& list, glimmer::DisplayObject* panel);
+    // A mask the size of its panel (below `above`, if given), so a long list never shows or
+    // answers outside it.
+    void clipTo(glimmer::DisplayObject& list, glimmer::DisplayObject* panel, glimmer::DisplayObject* above = nullptr);
     void chooseCategory(const std::string& category);
     void categoryTouchUp(glimmer::Event& e);
     void listCategory();
@@ -67,7 +74,7 @@ private:
     glimmer::DisplayObject* itemPanel_ = nullptr;
     glimmer::DisplayObject* mainPanel_ = nullptr;
     double homeX_ = 0, homeY_ = 0;
-    std::string fold_ = "open";
+    Fold fold_ = Fold::open;
     std::string current_;
     bool pendingList_ = false;  // a category tapped, listed when its fade-out ends
     double touchY_ = 0;  // the touched list's y at the last touch-down

@@ -1,14 +1,16 @@
 #include "screens/introScreen.h"
 
-#include "app/FxSound.h"
-#include "app/Repository.h"
-#include "app/Tracking.h"
-#include "app/Services.h"
+#include "data/AppData.h"
 #include "data/PlayerData.h"
-#include "app/DocumentClass.h"
+#include "data/soundSwitch.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "screens/BasicButon.h"
+#include "shared/FxSound.h"
+#include "shared/Repository.h"
+#include "shared/Services.h"
+#include "shared/Tracking.h"
+#include "shared/screenGuard.h"
 
 using namespace glimmer;
 
@@ -22,11 +24,12 @@ void switchSound(Clip* soundBtn) {
     Repository::MUSIC_VOLUME = v;
     FxSound::SetVolume(v);
     MusicSound::SetVolume(v);
+    soundSwitch::save(v == 1);
     showSoundState(soundBtn);
 }
 
-introScreen::introScreen(std::function<void()> onComplete, std::function<void()> nextScreen)
-    : onComplete_(std::move(onComplete)), nextScreen_(std::move(nextScreen)) {
+introScreen::introScreen(ScreenFlowRef flow, std::function<void()> onComplete, std::function<void()> nextScreen)
+    : flow_(std::move(flow)), onComplete_(std::move(onComplete)), nextScreen_(std::move(nextScreen)) {
     Tracking::screenView("/intro");
     on(ev::AddedToStage, [this](Event& e) {
         if (e.targetObject() == this) added();
@@ -42,7 +45,7 @@ void introScreen::added() {
     addChild(art_);
     MusicSound::PlaySound("ingameSound");
     MusicSound::SetVolume(Repository::MUSIC_VOLUME);
-    Repository::setState("intro");
+    if (auto f = flow_.lock()) f->enterIntro();
     selected_ = 0;
     showSoundState(art_->clip("soundBtn"));
     tapListener_ = on(ev::Click, [this](Event& e) { tapped(e); });
@@ -59,16 +62,17 @@ void introScreen::tapped(Event& e) {
 }
 
 void introScreen::openPanel() {
-    Repository::setState("choseGame");
+    if (auto f = flow_.lock()) f->enterSelection();
     FxSound::PlaySound("choosethegamesyoulike", 1);
     panel_ = Runtime::get().library().create("choseGameScreen");
     addChild(panel_);
+    screenGuard::arm();
     // The panel shows its first frame as it is added.
     Tracking::screenView("-selectGameScreen");
     if (auto* raze = art_->child("raze")) raze->setVisible(false);
     selected_ = 0;
     Clip* pannel = panel_->clip("pannel");
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     for (auto& g : GAMES) {
         bool on = cookie && cookie->gameFlag(g) ? *cookie->gameFlag(g) : true;
         if (pannel) {
@@ -106,7 +110,7 @@ void introScreen::toggle(const std::string& game) {
     Clip* t = pannel ? pannel->clip(game) : nullptr;
     if (!t) return;
     Clip* label = pannel->clip(game + "Txt");
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     bool* flag = cookie ? cookie->gameFlag(game) : nullptr;
     if (t->currentFrame() == 1 && selected_ > 1) {
         FxSound::PlaySound("butonchecklist", 1);
@@ -134,18 +138,19 @@ void introScreen::closePanel() {
     panel_->off(panelListener_);
     removeChild(panel_.get());
     panel_.reset();
+    screenGuard::arm();
 }
 
 void introScreen::homeClicked() {
     if (!panel_) return;
-    Repository::setState("intro");
+    if (auto f = flow_.lock()) f->enterIntro();
     selected_ = 0;
     closePanel();
     if (auto* raze = art_->child("raze")) raze->setVisible(true);
 }
 
 void introScreen::play() {
-    Repository::setState("pregame");
+    if (auto f = flow_.lock()) f->enterPreGame();
     closePanel();
     off(tapListener_);
     auto keep = weak().lock();

@@ -3,12 +3,13 @@
 // game-selection panel in which the child picks the games of a round.
 #include <functional>
 
-#include "game/minigames/gameRegistry.h"
 #include "platform/core/Display.h"
+#include "shared/GameState.h"
+#include "shared/gameTable.h"
 
 class introScreen : public glimmer::Clip {
 public:
-    introScreen(std::function<void()> onComplete, std::function<void()> nextScreen);
+    introScreen(ScreenFlowRef flow, std::function<void()> onComplete, std::function<void()> nextScreen);
 
     // Closes the selection panel as its home button does.
     void homeClicked();
@@ -16,7 +17,7 @@ public:
     int selectedCount() const { return selected_; }
 
     // The ten toggles, named as the games.
-    static inline const std::vector<std::string>& GAMES = gameRegistry::names();
+    static inline const std::vector<std::string>& GAMES = gameTable::names();
 
 private:
     void added();
@@ -27,6 +28,7 @@ private:
     void closePanel();
     void play();
 
+    ScreenFlowRef flow_;
     std::function<void()> onComplete_;
     std::function<void()> nextScreen_;
     glimmer::ClipPtr art_;

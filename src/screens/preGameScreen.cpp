@@ -1,8 +1,6 @@
 #include "screens/preGameScreen.h"
 
-#include "app/DocumentClass.h"
-#include "app/Repository.h"
-#include "app/Tracking.h"
+#include "data/AppData.h"
 #include "data/PlayerData.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
@@ -11,6 +9,8 @@
 #include "screens/decorationSlider.h"
 #include "screens/introScreen.h"
 #include "screens/saveJpg.h"
+#include "shared/Repository.h"
+#include "shared/Tracking.h"
 
 using namespace glimmer;
 
@@ -18,21 +18,24 @@ namespace {
 const char* const kControls[] = {"playBtn", "closeBtn", "soundBtn", "saveBtn", "moreGamesBtn", "iconBtn"};
 
 // Buttons of the art that bring their own behaviour, found by the symbol they are made from.
-void attachArtBehaviours(DisplayObject* o) {
+void attachArtBehaviours(DisplayObject* o, const ScreenFlowRef& flow) {
     auto* c = dynamic_cast<Container*>(o);
     if (!c) return;
     if (auto* clip = dynamic_cast<Clip*>(o)) {
-        if (clip->symbolName() == "moreGamesBtnnnn") moreGamesBtnnnn::attach(*clip);
+        if (clip->symbolName() == "moreGamesBtnnnn") moreGamesBtnnnn::attach(*clip, flow);
         else if (clip->symbolName() == "gotoMarketSymbol_315") gotoMarketSymbol_315::attach(*clip);
     }
-    for (auto& k : c->children()) attachArtBehaviours(k.get());
+    for (auto& k : c->children()) attachArtBehaviours(k.get(), flow);
 }
 }  // namespace
 
-preGameScreen::preGameScreen(std::function<void()> onComplete, std::function<void()> nextScreen,
+preGameScreen::preGameScreen(ScreenFlowRef flow, std::function<void()> onComplete, std::function<void()> nextScreen,
                              std::function<void()> backScreen)
-    : onComplete_(std::move(onComplete)), nextScreen_(std::move(nextScreen)), backScreen_(std::move(backScreen)) {
-    Repository::setState("pregame");
+    : flow_(std::move(flow)),
+      onComplete_(std::move(onComplete)),
+      nextScreen_(std::move(nextScreen)),
+      backScreen_(std::move(backScreen)) {
+    if (auto f = flow_.lock()) f->enterPreGame();
     on(ev::AddedToStage, [this](Event& e) {
         if (e.targetObject() == this) added();
     });
@@ -56,14 +59,14 @@ void preGameScreen::added() {
     // Listeners on the art are owned by the screen: never called once it is gone.
     if (auto* play = art_->child("playBtn"))
         playListener_ = play->on(ev::Click, [this](Event&) { startRound(); }, false, 0, weak());
-    attachArtBehaviours(art_.get());
+    attachArtBehaviours(art_.get(), flow_);
     // The dress-up scene reports a touched locked item from anywhere beneath the screen.
     on(LOCKED_CLICK, [this](Event&) { showHint(); }, true);
 
     Tracking::screenView("/decoration");
     showSoundState(art_->clip("soundBtn"));
 
-    auto* cookie = DocumentClass::myCookie.get();
+    auto* cookie = AppData::myCookie.get();
     if (cookie && !cookie->tutorialShow) {
         if (auto* t = art_->child("myTutorialScreen")) {
             t->setVisible(true);
@@ -99,7 +102,7 @@ void preGameScreen::startRound() {
     auto keep = weak().lock();
     if (nextScreen_) nextScreen_();
     makeElementsInvisible();
-    Repository::setState("ingame");
+    if (auto f = flow_.lock()) f->enterRound();
 }
 
 void preGameScreen::showHint() {
@@ -197,5 +200,5 @@ void preGameScreen::backTaped() {
     auto back = backScreen_;
     if (done) done();
     if (back) back();
-    Repository::setState("intro");
+    if (auto f = flow_.lock()) f->enterIntro();
 }

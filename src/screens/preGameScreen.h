@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Display.h"
+#include "shared/GameState.h"
 
 class decorationScreen;
 
@@ -17,7 +18,7 @@ public:
     static inline const std::string LOCKED_CLICK = "lockedClickDecoration";
     static constexpr double SAVING_NOTICE_MS = 3000;
 
-    preGameScreen(std::function<void()> onComplete, std::function<void()> nextScreen,
+    preGameScreen(ScreenFlowRef flow, std::function<void()> onComplete, std::function<void()> nextScreen,
                   std::function<void()> backScreen);
     ~preGameScreen() override;
 
@@ -46,6 +47,7 @@ private:
     void setControlsVisible(bool v);
     void stopListening(glimmer::DisplayObject* on, glimmer::ListenerId& id);
 
+    ScreenFlowRef flow_;
     std::function<void()> onComplete_;
     std::function<void()> nextScreen_;
     std::function<void()> backScreen_;

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/Services.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Render.h"
 #include "platform/services/Files.h"
+#include "shared/Services.h"
 
 using namespace glimmer;
 

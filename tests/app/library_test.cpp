@@ -3,6 +3,7 @@
 #include <set>
 
 #include "AppFixture.h"
+#include "shared/gameTable.h"
 
 using namespace testing_app;
 
@@ -10,8 +11,7 @@ namespace {
 
 const std::vector<std::string> kCategories = {"hair", "dress", "shoe",   "pet",  "ponie", "magic",
                                               "wand", "castle", "ground", "skie", "tiara"};
-const std::vector<std::string> kGames = {"matching", "shapes", "numbers", "difference", "puzzle",
-                                         "letters",  "memory", "logic",   "box",        "math"};
+const std::vector<std::string>& kGames = gameTable::names();
 
 std::vector<std::string> numbered(const std::string& stem, int from, int to) {
     std::vector<std::string> v;

@@ -1,3 +1,5 @@
+#include <sstream>
+
 #include "AppFixture.h"
 #include "data/PlayerData.h"
 #include "data/cookieManager.h"
@@ -21,22 +23,40 @@ TEST_F(Shell, FirstLaunchWritesEveryDefaultBeforeTheIntro) {
     for (auto& [k, v] : deco) EXPECT_EQ(std::get<int64_t>(v), 2) << k;
     EXPECT_EQ(DocumentClass::myCookieDecoration->getPlayerLevel(), 22);
     EXPECT_NE(controller()->intro(), nullptr);
-    EXPECT_EQ(Repository::GAME_STATE, "intro");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
     // One write per missing key, decoration store first.
     EXPECT_EQ(stores.flushes().size(), 24u);
     EXPECT_EQ(stores.flushes().front().store, "myDataGlimmerdell");
 }
 
 TEST_F(Shell, LaterLaunchChangesNothingAndKeepsStoredValues) {
-    DocumentClass::myCookie->math = false;
+    *DocumentClass::myCookie->gameFlag("math") = false;
     DocumentClass::myCookie->saveData("math");
     DocumentClass::myCookieDecoration->saveData("pet", 0);
     size_t before = stores.flushes().size();
     restart();
     EXPECT_EQ(stores.flushes().size(), before);
-    EXPECT_FALSE(DocumentClass::myCookie->math);
+    EXPECT_FALSE(*DocumentClass::myCookie->gameFlag("math"));
     EXPECT_EQ(Repository::UNLOACKED_CATEGORIES[3].unloacked, 0);
     EXPECT_EQ(DocumentClass::myCookieDecoration->getPlayerLevel(), 20);
+}
+
+TEST_F(Shell, HandWrittenCountsAreHeldAtTheCategorysItemCountAndGiveALevelWithoutOverflow) {
+    {
+        auto deco = stores.open("myDataGlimmerdell");
+        deco->setInt("hair", 2147483647);
+        deco->setInt("dress", 2147483647);
+        deco->setInt("pet", int64_t{1} << 40);
+        ASSERT_TRUE(deco->flush());
+    }
+    restart();
+    int level = 0;
+    for (auto& row : Repository::UNLOACKED_CATEGORIES) {
+        if (row.nume == "hair" || row.nume == "dress" || row.nume == "pet")
+            EXPECT_EQ(row.unloacked, row.maxItems) << row.nume;
+        level += row.unloacked;
+    }
+    EXPECT_EQ(DocumentClass::myCookieDecoration->getPlayerLevel(), level);
 }
 
 TEST_F(Shell, PartialStoreGainsOnlyTheMissingKeys) {
@@ -53,7 +73,7 @@ TEST_F(Shell, PartialStoreGainsOnlyTheMissingKeys) {
     auto player = stores.written("myDataWavelarkglimmerdell");
     EXPECT_EQ(player.size(), 13u);
     EXPECT_EQ(DocumentClass::myCookie->nextAchiv, 4);
-    EXPECT_FALSE(DocumentClass::myCookie->shapes);
+    EXPECT_FALSE(*DocumentClass::myCookie->gameFlag("shapes"));
 }
 
 TEST_F(Shell, SaveDataTakesOnlyTheThirteenNames) {
@@ -136,33 +156,33 @@ TEST_F(Shell, NoNotificationSupportMeansNoRemindersAndNoEvents) {
 
 TEST_F(Shell, BackOnIntroAsksToQuitAndNoReturnsWithMoreGames) {
     back();
-    EXPECT_EQ(Repository::GAME_STATE, "none");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::none);
     ASSERT_NE(controller()->quitConfirm(), nullptr);
     back();  // nothing while the question is up
-    EXPECT_EQ(Repository::GAME_STATE, "none");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::none);
     EXPECT_FALSE(runtime->stage().exitRequested());
     tap("noBtn");
-    EXPECT_EQ(Repository::GAME_STATE, "moreGames");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::moreGames);
     EXPECT_EQ(controller()->quitConfirm(), nullptr);
     back();
-    EXPECT_EQ(Repository::GAME_STATE, "none");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::none);
     tap("yesBtn");
     EXPECT_TRUE(runtime->stage().exitRequested());
 }
 
 TEST_F(Shell, ScreenFlowIntroPanelPregameAndBack) {
     tap("choseGameBtn");
-    EXPECT_EQ(Repository::GAME_STATE, "choseGame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::choseGame);
     back();
-    EXPECT_EQ(Repository::GAME_STATE, "intro");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
     EXPECT_EQ(controller()->intro()->panel(), nullptr);
     tap("choseGameBtn");
     tap("pannel.playBtn");
-    EXPECT_EQ(Repository::GAME_STATE, "pregame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
     EXPECT_EQ(controller()->intro(), nullptr);
     ASSERT_NE(controller()->preGame(), nullptr);
     back();
-    EXPECT_EQ(Repository::GAME_STATE, "intro");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
     EXPECT_EQ(controller()->preGame(), nullptr);
     EXPECT_NE(controller()->intro(), nullptr);
     EXPECT_EQ(controller()->numChildren(), 1);
@@ -187,4 +207,18 @@ TEST_F(Shell, EveryKeyHasItsDefaultCancelled) {
     EXPECT_FALSE(runtime->stage().keyDown(key::Other));
     EXPECT_FALSE(runtime->stage().keyDown(key::Back));
     EXPECT_FALSE(runtime->stage().exitRequested());
+}
+
+TEST(GameStateNames, PrintedAsTheTraceAndScriptsSpellThem) {
+    const std::pair<GameState, const char*> cases[] = {
+        {GameState::intro, "intro"},         {GameState::choseGame, "choseGame"},
+        {GameState::pregame, "pregame"},     {GameState::ingame, "ingame"},
+        {GameState::moreGames, "moreGames"}, {GameState::moreGamesIngame, "moreGamesIngame"},
+        {GameState::none, "none"}};
+    for (auto [state, name] : cases) {
+        EXPECT_EQ(stateName(state), name);
+        std::ostringstream out;
+        out << state;
+        EXPECT_EQ(out.str(), name);
+    }
 }

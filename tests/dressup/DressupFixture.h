@@ -70,8 +70,22 @@ protected:
         tapAt(p.x, p.y);
     }
     DisplayObject* categoryButton(const std::string& cat) { return categories().getChildByName(cat + "Btn"); }
+    // Scrolls the category list until the button is well inside its panel's window, then taps it.
     void chooseCategory(const std::string& cat) {
-        tapOn(categoryButton(cat));
+        DisplayObject* b = categoryButton(cat);
+        ASSERT_NE(b, nullptr) << cat;
+        double cy = centre(b).y;
+        if (cy > 700 || cy < 200) {
+            // the list has gaps between its buttons: the drag starts on a button in sight
+            for (auto& k : categories().children()) {
+                Point from = centre(k.get());
+                if (from.y > 200 && from.y < 700) {
+                    dragSlowly(from.x, from.y, 450 - cy);
+                    break;
+                }
+            }
+        }
+        tapOn(b);
         wait(600);
     }
     // The entries of the item list in order, without the fill and the locks.
@@ -87,14 +101,17 @@ protected:
             if (c->name() == "lockMc") out.push_back(c.get());
         return out;
     }
+    // A lock is a badge in the corner of its item's tile.
     bool lockedAt(DisplayObject* item) {
         for (auto* l : locks())
-            if (l->x() == item->x() && l->y() == item->y()) return true;
+            if (l->x() == item->x() + decorationSlider::badgeOffset && l->y() == item->y() - decorationSlider::badgeOffset)
+                return true;
         return false;
     }
 
     // A slow drag: the finger rests before letting go, so nothing flings.
     void dragSlowly(double x, double y, double dy) {
+        settle();
         auto& st = runtime->stage();
         st.pointerDown(0, x, y);
         runtime->advanceFrames(1);

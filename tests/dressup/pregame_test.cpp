@@ -44,7 +44,7 @@ TEST_F(OnPreGame, TappingALockShowsTheHintPanel) {
     EXPECT_FALSE(hint->visible());
     tapOn(entry("dress3"));
     EXPECT_TRUE(hint->visible());
-    EXPECT_EQ(Repository::GAME_STATE, "pregame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
     EXPECT_FALSE(shown("dress3"));
 }
 
@@ -52,7 +52,7 @@ TEST_F(OnPreGame, ChoicesSurviveARoundAndTheWonItemIsListedUnlocked) {
     tapOn(entry("dress2"));
     ASSERT_TRUE(shown("dress2"));
     ASSERT_TRUE(tap("playBtn"));
-    EXPECT_EQ(Repository::GAME_STATE, "ingame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::ingame);
     EXPECT_FALSE(slider().visible());
     // The reward of the round raises the first category with room, then the round ends.
     DocumentClass::myCookieDecoration->saveData("dress", 3);
@@ -77,5 +77,5 @@ TEST_F(OnPreGame, ClosingTheScreenLeavesNothingActing) {
     wait(1500);
     EXPECT_EQ(controller()->preGame(), nullptr);
     EXPECT_TRUE(gone.expired());
-    EXPECT_EQ(Repository::GAME_STATE, "intro");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
 }

@@ -95,13 +95,17 @@ TEST_F(Scene, LockedItemChangesNothingAndIsPassedOnToTheParent) {
     DisplayObject* dress3 = items().getChildByName("dress3");
     ASSERT_NE(dress3, nullptr);
     ASSERT_TRUE(lockedAt(dress3));
-    tapOn(dress3);  // the lock lies over the item's centre
+    tapOn(dress3);
     EXPECT_EQ(hints, 1);
     EXPECT_EQ(shownItems(), before);
     EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"butonchecklist"});
-    // Beside the lock, the locked item itself answers nothing.
+    // The whole tile answers, its lock badge in the corner as much as the far corner.
+    for (DisplayObject* l : locks())
+        if (lockedAt(dress3) && l->x() == dress3->x() + decorationSlider::badgeOffset && l->y() == dress3->y() - decorationSlider::badgeOffset)
+            tapOn(l);
+    EXPECT_EQ(hints, 2);
     Rect b = dress3->bounds();
-    tapAt(b.x + 3, b.y + 3);
-    EXPECT_EQ(hints, 1);
+    tapAt(b.x + 6, b.bottom() - 6);
+    EXPECT_EQ(hints, 3);
     EXPECT_EQ(shownItems(), before);
 }

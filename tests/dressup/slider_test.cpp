@@ -23,14 +23,15 @@ protected:
         st.pointerUp(0, x, y + dy);
         runtime->advanceFrames(1);
     }
-    // Checks the layout rule of the item list: entries stacked from y 0, 20 apart, items 60
-    // wide (the clear entry keeps its own size).
+    // Checks the layout rule of the item list: square tiles stacked from y 0, 20 apart, each
+    // item fitted inside its tile.
     void expectStacked() {
         auto list = entries();
         double top = 0, widest = 0;
         for (size_t i = 0; i < list.size(); ++i) {
             Rect b = list[i]->bounds(&items());
-            if (list[i]->name() != "clearCategory") EXPECT_NEAR(b.w, 60, 1e-6) << list[i]->name();
+            EXPECT_NEAR(b.w, decorationSlider::tileSize, 1e-6) << list[i]->name();
+            EXPECT_NEAR(b.h, decorationSlider::tileSize, 1e-6) << list[i]->name();
             EXPECT_NEAR(b.y, top, 1e-6) << list[i]->name() << " at " << i;
             EXPECT_NEAR(list[i]->x(), 0, 1e-9);
             top = b.y + b.h + 20;
@@ -79,6 +80,54 @@ TEST_F(Slider, ShoeListsItsClearEntryFirstThenItsItemsTwentyApart) {
     EXPECT_DOUBLE_EQ(list[0]->y(), list[0]->height() / 2);
     for (int n = 1; n <= 15; ++n) EXPECT_EQ(list[n]->name(), "shoe" + std::to_string(n));
     expectStacked();
+}
+
+// Every entry is a tile a finger can find: at least 60 x 60, chosen by a tap anywhere on it, its
+// lock a corner badge that leaves the item in sight and touches no other tile.
+TEST_F(Slider, EveryCategoryListsTilesWithLocksInTheirOwnCorners) {
+    for (auto& c : Repository::DECORATION_CATEGORIES) {
+        chooseCategory(c.nume);
+        auto list = entries();
+        ASSERT_GE(list.size(), 15u) << c.nume;
+        std::vector<Rect> tiles;
+        for (auto* e : list) {
+            Rect b = e->bounds(&items());
+            EXPECT_GE(b.w, 60) << e->name();
+            EXPECT_GE(b.h, 60) << e->name();
+            EXPECT_NEAR(b.w, b.h, 1e-6) << e->name();
+            tiles.push_back(b);
+        }
+        auto inside = [](const Rect& in, const Rect& out) {
+            return in.x >= out.x - 1e-6 && in.y >= out.y - 1e-6 && in.right() <= out.right() + 1e-6 &&
+                   in.bottom() <= out.bottom() + 1e-6;
+        };
+        auto overlap = [](const Rect& a, const Rect& b) {
+            return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+        };
+        for (auto* l : locks()) {
+            Rect lb = l->bounds(&items());
+            int owners = 0, touched = 0;
+            for (auto& t : tiles) {
+                owners += inside(lb, t);
+                touched += overlap(lb, t);
+            }
+            EXPECT_EQ(owners, 1) << c.nume << ": a lock outside its tile";
+            EXPECT_EQ(touched, 1) << c.nume << ": a lock over another tile";
+        }
+        for (size_t i = 1; i < tiles.size(); ++i) EXPECT_GE(tiles[i].y - tiles[i - 1].bottom(), 20 - 1e-6) << c.nume;
+    }
+}
+
+TEST_F(Slider, ATapNearATileEdgeStillChoosesTheItem) {
+    chooseCategory("shoe");
+    DisplayObject* shoe1 = items().getChildByName("shoe1");
+    ASSERT_NE(shoe1, nullptr);
+    Rect b = shoe1->bounds();
+    std::string chosen;
+    slider().on(decorationSlider::CHANGE_ELEMENT, [&](Event& e) { chosen = Repository::globalElementClick; });
+    // a slim shoe pair leaves the tile's corners bare: they answer all the same
+    tapAt(b.x + 6, b.y + b.h - 6);
+    EXPECT_EQ(chosen, "shoe1");
 }
 
 TEST_F(Slider, CategoryChangeFadesOutThenListsAndFadesIn) {
@@ -277,11 +326,11 @@ TEST_F(Slider, FoldedListsTakeNoTouchesAndUnfoldingGivesThemBack) {
     Point dress2 = centre(items().getChildByName("dress2"));
 
     tapOn(btn);
-    EXPECT_EQ(slider().foldState(), "inTransition");
+    EXPECT_EQ(slider().foldState(), decorationSlider::Fold::inTransition);
     wait(100);
     tapOn(btn);  // ignored while moving
     wait(500);
-    EXPECT_EQ(slider().foldState(), "close");
+    EXPECT_EQ(slider().foldState(), decorationSlider::Fold::close);
     EXPECT_DOUBLE_EQ(main->x(), homeX);
     EXPECT_DOUBLE_EQ(main->y(), -70);
     EXPECT_DOUBLE_EQ(panel->x(), homeX);
@@ -303,9 +352,9 @@ TEST_F(Slider, FoldedListsTakeNoTouchesAndUnfoldingGivesThemBack) {
     EXPECT_DOUBLE_EQ(items().y(), 231);
 
     tapOn(btn);
-    EXPECT_EQ(slider().foldState(), "inTransition");
+    EXPECT_EQ(slider().foldState(), decorationSlider::Fold::inTransition);
     wait(550);
-    EXPECT_EQ(slider().foldState(), "open");
+    EXPECT_EQ(slider().foldState(), decorationSlider::Fold::open);
     EXPECT_DOUBLE_EQ(main->y(), homeY);
     EXPECT_DOUBLE_EQ(panel->x(), 187);
     EXPECT_DOUBLE_EQ(panel->y(), 421);
@@ -348,4 +397,35 @@ TEST_F(Slider, TheItemListShowsAndAnswersOnlyInsideItsPanel) {
     for (DisplayObject* o = runtime->stage().hitTarget(first.x + first.w / 2, first.y + first.h / 2); o; o = o->parent())
         inList |= o == &items();
     EXPECT_TRUE(inList);
+}
+
+// Scrolled either way, the category list shows and answers only inside its panel and below the
+// fold button: no button sticks out above the panel, hides under the fold button or hangs below.
+TEST_F(Slider, TheCategoryListShowsAndAnswersOnlyBelowTheFoldButtonInsideItsPanel) {
+    auto inCategories = [&](Point p) {
+        for (DisplayObject* o = runtime->stage().hitTarget(p.x, p.y); o; o = o->parent())
+            if (o == &categories()) return true;
+        return false;
+    };
+    DisplayObject* fold = slider().art()->child("sliderBtn");
+    ASSERT_NE(fold, nullptr);
+    // at rest the last buttons lie below the panel, out of reach on a tall screen
+    Point tiara = centre(categoryButton("tiara"));
+    ASSERT_GT(tiara.y, slider().art()->child("mainSlider")->bounds().bottom());
+    EXPECT_FALSE(inCategories(tiara));
+    EXPECT_TRUE(inCategories(centre(categoryButton("dress"))));
+    // held up so that hair lies under the fold button: the button, not hair, takes the tap
+    auto& st = runtime->stage();
+    Point dress = centre(categoryButton("dress"));
+    Point hair = centre(categoryButton("hair"));
+    const double up = hair.y - centre(fold).y;
+    st.pointerDown(0, dress.x, dress.y);
+    runtime->advanceFrames(1);
+    st.pointerMove(0, dress.x, dress.y - up);
+    runtime->advanceFrames(2);
+    hair = centre(categoryButton("hair"));
+    ASSERT_TRUE(fold->bounds().contains(hair.x, hair.y));
+    EXPECT_FALSE(inCategories(hair));
+    st.pointerUp(0, dress.x, dress.y - up);
+    wait(1000);
 }

@@ -2,7 +2,11 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -117,6 +121,82 @@ TEST_F(Binary, ExitCodesTellPassFailAndMalformed) {
     }
     EXPECT_EQ(run("--headless --script " + (dir / "absent.script").string()), 2);
     EXPECT_NE(output.find("cannot read the script"), std::string::npos) << output;
+}
+
+TEST_F(Binary, TheCommandLineRefusesWhatItCannotHonourWithOneLine) {
+    const struct {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"--headless --set nosuchkey=1", "unknown key nosuchkey"},
+        {"--headless --set frameRate=abc", "frameRate has the wrong type"},
+        {"--headless --set frameRate=0", "frameRate out of range"},
+        {"--headless --script " + dir.string(), "it is a folder"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(run(c.args), 2) << c.args << ": " << output;
+        EXPECT_NE(output.find(c.says), std::string::npos) << output;
+        EXPECT_LE(std::count(output.begin(), output.end(), '\n'), 2) << output;
+    }
+}
+
+TEST_F(Binary, AStopSignalEndsAHeadlessRunInsideALongWait) {
+    std::string s = script("wait 86400000\nwait 86400000\n");
+    std::string cmd = "cd '" + dir.string() + "' && exec env XDG_CONFIG_HOME='" + (dir / "config").string() +
+                      "' SDL_AUDIODRIVER=dummy '" + exe + "' --headless --demo --trace t.jsonl --script " + s + " 2>/dev/null";
+    // The signal goes once the first wait has begun, however slow the machine.
+    auto waiting = [&] {
+        std::ifstream trace(dir / "t.jsonl");
+        std::string all((std::istreambuf_iterator<char>(trace)), {});
+        return all.find("\"kind\":\"step\"") != std::string::npos;
+    };
+    for (int sig : {SIGTERM, SIGINT}) {
+        fs::remove(dir / "t.jsonl");
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 600 && !waiting(); ++i) ::usleep(50 * 1000);
+        auto sent = std::chrono::steady_clock::now();
+        ::kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal rather than ending the run";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+        EXPECT_LT(took, 10.0);
+    }
+}
+
+TEST_F(Binary, AWindowLargerThanTheDisplayIsCappedToIt) {
+    // SDL's dummy display is 1024x768.
+    std::string s = script("frames 1\n");
+    EXPECT_EQ(run("--demo --screen 4096x3072 --trace t.jsonl --script " + s, "SDL_VIDEODRIVER=dummy"), 0) << output;
+    std::ifstream trace(dir / "t.jsonl");
+    std::string line;
+    bool opened = false;
+    while (std::getline(trace, line)) {
+        if (line.find("\"event\":\"open\"") == std::string::npos) continue;
+        opened = true;
+        EXPECT_NE(line.find("\"w\":1024"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"h\":768"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(Binary, AnAssetPackWhoseManifestDoesNotCheckIsRefusedInOneLine) {
+    fs::create_directories(dir / "pack");
+    for (const char* manifest : {"0", "{\"symbols\": [1]}", "{\"symbols\": {"}) {
+        std::ofstream(dir / "pack" / "manifest.json", std::ios::trunc) << manifest;
+        EXPECT_EQ(run("--headless --demo --assets pack"), 2) << manifest << ": " << output;
+        EXPECT_NE(output.find("manifest in pack does not check"), std::string::npos) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
+    // A bad symbol is only left out.
+    std::ofstream(dir / "pack" / "manifest.json", std::ios::trunc)
+        << R"({"symbols":{"bad":{"frames":[{"label":3}]},"good":{"children":[]}}})";
+    EXPECT_EQ(run("--headless --demo --assets pack"), 0) << output;
 }
 
 TEST_F(Binary, AScriptAlsoDrivesTheWindow) {

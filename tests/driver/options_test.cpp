@@ -73,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{{"--seed", "12seven"}, "whole number"}, Bad{{"--fps", "0"}, "1 to 240"},
                       Bad{{"--fps", "500"}, "1 to 240"}, Bad{{"--fps", "nan"}, "1 to 240"},
                       Bad{{"--set", "frameRate"}, "key=value"}, Bad{{"--set", "=3"}, "key=value"},
+                      Bad{{"--set", "nosuchkey=1"}, "--set nosuchkey=1: unknown key nosuchkey"},
+                      Bad{{"--set", "frameRate=abc"}, "frameRate has the wrong type"},
+                      Bad{{"--set=frameRate=0"}, "frameRate out of range"},
+                      Bad{{"--set", "frameRate=241"}, "frameRate out of range"},
                       Bad{{"--headless=yes"}, "takes no value"}, Bad{{"--trace="}, "needs a FILE"},
                       Bad{{"--opened-from-notification"}, "needs a value"}));
 

@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -51,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Malformed{"expect state\n", 2, "needs a VALUE"},
                       Malformed{"expect visible\n", 2, "needs one PATH"},
                       Malformed{"expect visible 10,10\n", 2, "not a dotted path"},
-                      Malformed{"expect shiny btn\n", 2, "unknown expectation"}));
+                      Malformed{"expect shiny btn\n", 2, "unknown expectation"},
+                      Malformed{"wait 1e20\n", 2, "at most 86400000 (a day)"},
+                      Malformed{"wait 86400001\n", 2, "at most 86400000 (a day)"},
+                      Malformed{"frames 20736001\n", 2, "at most 20736000"},
+                      Malformed{"drag 1,1 2,2 1e12\n", 2, "drag time needs milliseconds, at most"}));
 
 // What `expect` sees of one object in four situations.
 struct Seen {
@@ -117,6 +122,51 @@ TEST_F(ScriptTest, CommentsAreWholeLinesOrAfterABlankHash) {
     auto panel = square("pannel", 300, 300);
     stage().addChild(panel);
     EXPECT_EQ(run("  # a note\nexpect exists pannel.#0 # the shape\n#\nexpect missing pannel.#1\n"), 0);
+}
+
+TEST_F(ScriptTest, EveryBlankMeansTheSameInEveryStep) {
+    auto panel = square("pannel", 300, 300);
+    stage().addChild(panel);
+    // Each line is the same script written on another system or by another editor.
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a line of a form feed", "\f\nexpect exists pannel\n"},
+        {"a line of a vertical tab", "\v\nexpect exists pannel\n"},
+        {"blanks of every kind", " \t\v\f\r\n\f expect\vexists\fpannel \r\n"},
+        {"Windows line endings", "# a note\r\nexpect exists pannel\r\n#\r\nexpect missing other # why\r\n"},
+        {"a comment ending in a carriage return", "expect exists pannel #\r\n"},
+        {"expect state after a tab", "expect\tstate\tINTRO\r\n"},
+    };
+    state = [] { return std::string("INTRO"); };
+    for (auto& c : cases) EXPECT_EQ(run(c.text), 0) << c.what << ": " << err.str();
+    std::istringstream in("frames\v2\r\n\f\n");
+    ParsedScript ps = parseScript(in);
+    ASSERT_EQ(ps.steps.size(), 1u);
+    EXPECT_EQ(ps.steps[0].count, 2);
+    EXPECT_EQ(ps.steps[0].text, "frames\v2");
+}
+
+TEST_F(ScriptTest, TheLongestStepsStillEnd) {
+    uint64_t f0 = rt.frameCount();
+    EXPECT_EQ(run("wait 86400000\n"), 0) << err.str();
+    EXPECT_EQ(rt.frameCount() - f0, 86400u * 60u);
+}
+
+TEST_F(ScriptTest, AStopSignalEndsALongWaitAndTheRestOfTheScript) {
+    int fired = 0;
+    stage().after(5000, [&] { setStopSignal(SIGTERM); });
+    stage().after(60000, [&] { ++fired; });
+    EXPECT_EQ(run("wait 86400000\nframes 10\n"), 128 + SIGTERM);
+    setStopSignal(0);
+    EXPECT_EQ(fired, 0) << "virtual time stopped within a slice of the signal";
+    EXPECT_LE(rt.now(), 15000);
+    EXPECT_NE(err.str().find("t.script:2: stopped by signal"), std::string::npos) << err.str();
+    stage().after(1000, [&] { setStopSignal(SIGINT); });
+    EXPECT_EQ(run("frames 20736000\n"), 128 + SIGINT);
+    setStopSignal(0);
+    EXPECT_EQ(run("drag 1,1 2,2 86400000\n"), 0) << "without a signal the run goes on";
 }
 
 TEST_F(ScriptTest, ExpectStateReadsTheAppsState) {

@@ -2,9 +2,9 @@
 #include <set>
 
 #include "GamesFixture.h"
-#include "app/gameConfig.h"
 #include "game/StarOn.h"
 #include "game/minigames/memoryGame.h"
+#include "shared/gameConfig.h"
 
 using namespace games1;
 

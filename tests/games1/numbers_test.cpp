@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include "GamesFixture.h"
-#include "app/gameConfig.h"
 #include "game/minigames/numbersGame.h"
+#include "shared/gameConfig.h"
 
 using namespace games1;
 

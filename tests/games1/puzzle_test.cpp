@@ -1,9 +1,9 @@
 #include <set>
 
 #include "GamesFixture.h"
-#include "app/gameConfig.h"
 #include "game/StarOn.h"
 #include "game/minigames/puzzleGame.h"
+#include "shared/gameConfig.h"
 
 using namespace games1;
 

@@ -119,7 +119,7 @@ TEST_F(GamesInRound, BackWhileFinishingLeavesNothingBehind) {
         back();
         EXPECT_EQ(round(), nullptr);
         EXPECT_TRUE(game.expired());
-        EXPECT_EQ(Repository::GAME_STATE, "pregame");
+        EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
         expectSilence();
         EXPECT_EQ(gameViews(), 1);
     }
@@ -135,7 +135,7 @@ TEST_F(GamesInRound, CloseButtonEndsTheRound) {
         press(btn);
         runtime->advanceFrames(1);
         EXPECT_EQ(round(), nullptr);
-        EXPECT_EQ(Repository::GAME_STATE, "pregame");
+        EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
         expectSilence();
     }
 }

@@ -1,9 +1,9 @@
 #include <set>
 
 #include "GamesFixture.h"
-#include "app/gameConfig.h"
 #include "game/minigames/gameRegistry.h"
 #include "game/minigames/shapesGame.h"
+#include "shared/gameConfig.h"
 
 using namespace games1;
 

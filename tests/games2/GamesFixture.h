@@ -83,6 +83,7 @@ protected:
     }
     // A finger pressed at `from`, moved in `steps` frames to `to`, lifted there (or not).
     void press(Point from) {
+        settle();
         runtime->stage().pointerDown(0, from.x, from.y);
         runtime->advanceFrames(1);
     }

@@ -3,9 +3,9 @@
 #include <set>
 
 #include "GamesFixture.h"
-#include "app/gameConfig.h"
 #include "game/StarOn.h"
 #include "game/minigames/boxGame.h"
+#include "shared/gameConfig.h"
 
 using namespace testing_games;
 

@@ -49,7 +49,7 @@ TEST_F(InRound, EachGameIsBuiltByItsNameWithItsCaption) {
         EXPECT_EQ(gameViews(c.name), 1);
         back();
         EXPECT_EQ(controller()->round(), nullptr);
-        EXPECT_EQ(Repository::GAME_STATE, "pregame");
+        EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
         restart();
     }
 }
@@ -98,7 +98,7 @@ TEST_F(InRound, BackWhileAGameIsFinishingEndsTheRoundAndNothingFollows) {
         const size_t views = analytics->screenViews().size();
         wait(5000);
         EXPECT_EQ(analytics->screenViews().size(), views);
-        EXPECT_EQ(Repository::GAME_STATE, "pregame");
+        EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
         restart();
     }
 }

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "AppFixture.h"
-#include "app/Tracking.h"
 #include "data/PlayerData.h"
 #include "screens/introScreen.h"
 #include "screens/preGameScreen.h"
+#include "shared/Tracking.h"
 
 namespace testing_app {
 

@@ -73,6 +73,7 @@ protected:
     void tapNow(const std::string& path) {
         DisplayObject* o = visible(path);
         ASSERT_NE(o, nullptr) << path;
+        settle();
         Rect b = o->bounds();
         runtime->stage().pointerDown(0, b.x + b.w / 2, b.y + b.h / 2);
         runtime->stage().pointerUp(0, b.x + b.w / 2, b.y + b.h / 2);
@@ -87,7 +88,7 @@ protected:
 TEST_F(PreGame, TutorialOnTheFirstVisitOnlyAlsoAcrossRestart) {
     toPreGame();
     ASSERT_NE(screen(), nullptr);
-    EXPECT_EQ(Repository::GAME_STATE, "pregame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
     EXPECT_TRUE(controlShown("myTutorialScreen"));
     // Stored at once, though the tutorial is still untouched.
     EXPECT_TRUE(std::get<bool>(stores.written(kPlayerStore).at("tutorialShow")));
@@ -104,7 +105,7 @@ TEST_F(PreGame, TutorialOnTheFirstVisitOnlyAlsoAcrossRestart) {
 TEST_F(PreGame, TapOnTheTutorialStartsARoundWithTheControlsHidden) {
     toPreGame();
     ASSERT_TRUE(tap("myTutorialScreen"));
-    EXPECT_EQ(Repository::GAME_STATE, "ingame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::ingame);
     EXPECT_NE(controller()->round(), nullptr);
     EXPECT_FALSE(controlShown("myTutorialScreen"));
     for (auto* c : kControls) EXPECT_FALSE(controlShown(c)) << c;
@@ -121,12 +122,12 @@ TEST_F(PreGame, RoundEndShowsTheControlsAgainAndRecordsTheScene) {
     ASSERT_NE(slider(), nullptr);
     EXPECT_TRUE(shownOnScreen(slider()));
     ASSERT_TRUE(tap("playBtn"));
-    EXPECT_EQ(Repository::GAME_STATE, "ingame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::ingame);
     for (auto* c : kControls) EXPECT_FALSE(controlShown(c)) << c;
     EXPECT_FALSE(shownOnScreen(slider()));
     back();  // ends the round early
     EXPECT_EQ(controller()->round(), nullptr);
-    EXPECT_EQ(Repository::GAME_STATE, "pregame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
     for (auto* c : kControls) EXPECT_TRUE(controlShown(c)) << c;
     EXPECT_TRUE(shownOnScreen(slider()));
     EXPECT_EQ(count(screenViews(), scene), 2u);
@@ -147,7 +148,7 @@ TEST_F(PreGame, HintPanelCloseOnlyHidesWhileATapElsewhereStartsARound) {
         EXPECT_FALSE(controlShown("tutorialPannel"));
         dispatchLockedClick();
         ASSERT_TRUE(controlShown("tutorialPannel")) << c.tapOn;
-        EXPECT_EQ(Repository::GAME_STATE, "pregame");
+        EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
         DisplayObject* pannel = art("tutorialPannel");
         // A spot on the panel away from its close button and its picture of play.
         Rect b = pannel->bounds();
@@ -155,7 +156,7 @@ TEST_F(PreGame, HintPanelCloseOnlyHidesWhileATapElsewhereStartsARound) {
         else ASSERT_TRUE(tap(c.tapOn));
         EXPECT_FALSE(controlShown("tutorialPannel")) << c.tapOn;
         EXPECT_EQ(controller()->round() != nullptr, c.startsRound) << c.tapOn;
-        EXPECT_EQ(Repository::GAME_STATE, c.startsRound ? "ingame" : "pregame") << c.tapOn;
+        EXPECT_EQ(Repository::GAME_STATE, c.startsRound ? GameState::ingame : GameState::pregame) << c.tapOn;
         EXPECT_EQ(controlShown("playBtn"), !c.startsRound) << c.tapOn;
     }
 }
@@ -172,7 +173,7 @@ TEST_F(PreGame, HintPanelShownAgainAfterCloseStillStartsARound) {
     tapAt(b.x + 60, b.y + b.h / 2);
     ASSERT_NE(controller()->round(), nullptr);
     EXPECT_EQ(count(screenViews(), Tracking::PREFIX + "/decoration"), 1u);
-    EXPECT_EQ(Repository::GAME_STATE, "ingame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::ingame);
     EXPECT_EQ(controller()->numChildren(), 2);
 }
 
@@ -184,7 +185,7 @@ TEST_F(PreGame, CloseLeadsToANewIntroAndBackDoesTheSame) {
         auto kept = screen()->self<preGameScreen>();
         if (useBack) back();
         else ASSERT_TRUE(tap("closeBtn"));
-        EXPECT_EQ(Repository::GAME_STATE, "intro");
+        EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
         EXPECT_EQ(controller()->preGame(), nullptr);
         ASSERT_NE(controller()->intro(), nullptr);
         EXPECT_EQ(controller()->numChildren(), 1);
@@ -218,6 +219,7 @@ TEST_F(PreGame, MoreGamesFallsBackToTheStoreSearchWithPressFeedback) {
     Rect b = btn->bounds();
     double x = b.x + b.w / 2, y = b.y + b.h / 2;
     size_t pops = count(soundsPlayed(), "butoninterfata");
+    settle();
     runtime->stage().pointerDown(0, x, y);
     runtime->advanceFrames(1);
     EXPECT_DOUBLE_EQ(btn->scaleX(), BasicButon::PRESSED_SCALE);
@@ -229,7 +231,7 @@ TEST_F(PreGame, MoreGamesFallsBackToTheStoreSearchWithPressFeedback) {
     ASSERT_FALSE(DocumentClass::myQuillon->isReady());
     EXPECT_EQ(urls.opened(), std::vector<std::string>{moreGamesBtnnnn::STORE_SEARCH});
     EXPECT_EQ(urls.opened().front(), "market://search?q=pub:Quillon+media");
-    EXPECT_EQ(Repository::GAME_STATE, "pregame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
 }
 
 TEST_F(PreGame, PressThatSlidesOffReturnsToSizeAndOpensNothing) {
@@ -241,6 +243,7 @@ TEST_F(PreGame, PressThatSlidesOffReturnsToSizeAndOpensNothing) {
         bool moveFirst;
     };
     for (Case c : {Case{true}, Case{false}}) {
+        settle();
         runtime->stage().pointerDown(0, b.x + b.w / 2, b.y + b.h / 2);
         runtime->advanceFrames(1);
         EXPECT_DOUBLE_EQ(btn->scaleX(), BasicButon::PRESSED_SCALE);
@@ -264,13 +267,13 @@ TEST_F(PreGame, MoreGamesOpensTheReadyPanelOverTheStageAndRestoresTheState) {
     ASSERT_TRUE(tap("moreGamesBtn"));
     ASSERT_EQ(promo->shownIn.size(), 1u);
     EXPECT_EQ(promo->shownIn.front(), &runtime->stage());
-    EXPECT_EQ(Repository::GAME_STATE, "moreGamesIngame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::moreGamesIngame);
     EXPECT_TRUE(urls.opened().empty());
     back();  // closes the panel
-    EXPECT_EQ(Repository::GAME_STATE, "pregame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
     ASSERT_NE(screen(), nullptr);
     back();  // now the screen itself
-    EXPECT_EQ(Repository::GAME_STATE, "intro");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
 }
 
 TEST_F(PreGame, StoreIconOpensWavelarkWithThisAppAsReferrer) {
@@ -283,7 +286,7 @@ TEST_F(PreGame, StoreIconOpensWavelarkWithThisAppAsReferrer) {
     EXPECT_EQ(urls.opened(),
               std::vector<std::string>{"market://details?id=air.com.quillonmedia.wavelark&referrer="
                                        "utm_source%3DGlimmerdell%26utm_medium%3DIconIntro"});
-    EXPECT_EQ(Repository::GAME_STATE, "pregame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
 }
 
 TEST_F(PreGame, SavedPictureIsTheStageWithoutTheControlsOnAnyScreen) {
@@ -314,6 +317,7 @@ TEST_F(PreGame, SavedPictureIsTheStageWithoutTheControlsOnAnyScreen) {
         int lx = int(fb.x + fb.w / 2), ly = int(fb.y + fb.h / 2);
         ASSERT_NE(pixel(expected.get(), lx, ly), pixel(withControls.get(), lx, ly));
 
+        settle();
         const int64_t ms = AppServices::get().wallClockMs();
         ASSERT_TRUE(tap("saveBtn"));
         auto files = pictures();
@@ -394,6 +398,7 @@ TEST_F(PreGame, EachNoticeStaysThreeSecondsFromItsOwnSave) {
 TEST_F(PreGame, TwoSavesInOneMillisecondWriteTwoFiles) {
     tutorialSeen();
     toPreGame();
+    settle();
     const int64_t ms = AppServices::get().wallClockMs();
     tapNow("saveBtn");
     tapNow("saveBtn");
@@ -446,5 +451,5 @@ TEST_F(PreGame, ClosingWithTheNoticeUpLeavesNothingBehind) {
     wait(3500);
     EXPECT_EQ(notices().size(), 0u);
     EXPECT_EQ(traceLines().size(), lines);
-    EXPECT_EQ(Repository::GAME_STATE, "intro");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
 }

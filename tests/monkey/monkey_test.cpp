@@ -87,7 +87,7 @@ protected:
                 if (analytics->hits()[h].category == "DailyReward") ++dailyRewards;
             recent.push_back(std::to_string(i) + ": " + step);
             if (recent.size() > 25) recent.pop_front();
-            mix(r.digest, step + "|" + Repository::GAME_STATE + "|" + std::to_string(runtime->now()));
+            mix(r.digest, step + "|" + std::string(stateName(Repository::GAME_STATE)) + "|" + std::to_string(runtime->now()));
             std::string bad = check();
             int level = unlockSum();
             if (bad.empty() && level - startLevel != dailyRewards)
@@ -229,7 +229,7 @@ protected:
     std::string check() {
         static const std::set<std::string> states = {"intro", "choseGame", "pregame", "ingame",
                                                       "moreGames", "moreGamesIngame", "none"};
-        const std::string& st = Repository::GAME_STATE;
+        const std::string st(stateName(Repository::GAME_STATE));
         if (!states.count(st)) return "GAME_STATE is " + st;
         int intros = 0, pregames = 0, rounds = 0;
         countKind<introScreen>(&runtime->stage(), intros);

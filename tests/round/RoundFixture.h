@@ -6,13 +6,13 @@
 #include <set>
 
 #include "AppFixture.h"
-#include "app/Tracking.h"
 #include "data/PlayerData.h"
 #include "data/cookieManager.h"
 #include "game/StarOn.h"
 #include "game/gameGenerator.h"
 #include "game/minigames/matchingGame.h"
 #include "game/zana.h"
+#include "shared/Tracking.h"
 
 namespace testing_round {
 
@@ -30,10 +30,10 @@ protected:
         select(games);
         tap("choseGameBtn");
         tap("pannel.playBtn");
-        ASSERT_EQ(Repository::GAME_STATE, "pregame");
+        ASSERT_EQ(Repository::GAME_STATE, GameState::pregame);
         tap("playBtn");
         ASSERT_NE(round(), nullptr);
-        ASSERT_EQ(Repository::GAME_STATE, "ingame");
+        ASSERT_EQ(Repository::GAME_STATE, GameState::ingame);
     }
 
     gameGenerator* round() { return controller()->round(); }
@@ -41,6 +41,7 @@ protected:
 
     // Finger down, a frame, finger up: the tap lands now, with no frame after it.
     void press(DisplayObject* o) {
+        settle();
         Rect b = o->bounds();
         runtime->stage().pointerDown(0, b.x + b.w / 2, b.y + b.h / 2);
         runtime->advanceFrames(1);

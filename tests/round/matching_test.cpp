@@ -236,7 +236,7 @@ TEST_F(Matching, CloseButtonAtAnyMomentEndsTheRoundOnce) {
         press(matching()->gameScreen()->child("closeBtn"));
         runtime->advanceFrames(1);
         EXPECT_EQ(round(), nullptr);
-        EXPECT_EQ(Repository::GAME_STATE, "pregame");
+        EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
         EXPECT_TRUE(game.expired());
         EXPECT_EQ(soundOps("stop", "matchingMp3"), 1);
         EXPECT_EQ(countOf(views(), Tracking::PREFIX + "/decoration"), decoration + 1);

@@ -63,7 +63,7 @@ TEST_F(Round, CompletedRoundPlaysTenMatchingGamesThenTheReward) {
     EXPECT_EQ(views().back(), Tracking::PREFIX + "/achievementScreen");
     EXPECT_EQ(soundOps("play", "aplauzeMp3"), 1);
     EXPECT_EQ(round()->getChildIndex(reward) + 1, round()->getChildIndex(round()->myZana()));
-    EXPECT_EQ(Repository::GAME_STATE, "ingame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::ingame);
     // Still the reward a while later: it waits for the child.
     wait(10000);
     EXPECT_EQ(round()->myAchivScreen(), reward);
@@ -106,7 +106,7 @@ TEST_F(Round, RewardCategorySearch) {
             EXPECT_TRUE(events("DailyReward").empty());
             EXPECT_EQ(countOf(views(), Tracking::PREFIX + "/achievementScreen"), 0);
             EXPECT_EQ(round(), nullptr);
-            EXPECT_EQ(Repository::GAME_STATE, "pregame");
+            EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
         } else {
             ASSERT_NE(round(), nullptr);
             ASSERT_NE(round()->myAchivScreen(), nullptr);
@@ -193,13 +193,14 @@ TEST_F(Round, RewardClosesOncePerTouch) {
         std::weak_ptr<DisplayObject> stars = round()->particleBubble()->weak();
         std::weak_ptr<DisplayObject> screen = reward->weak();
         int decoration = countOf(views(), Tracking::PREFIX + "/decoration");
+        wait(gameGenerator::rewardLockMs);  // the prize is seen first
         if (where == "closeBtn") {
             press(reward->child("closeBtn"));
             runtime->advanceFrames(1);
         } else if (where == "item") tapAt(490, 351);
         else tapAt(200, 750);
         EXPECT_EQ(round(), nullptr);
-        EXPECT_EQ(Repository::GAME_STATE, "pregame");
+        EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
         // One return to the dress-up screen, one stop of the applause.
         EXPECT_EQ(countOf(views(), Tracking::PREFIX + "/decoration"), decoration + 1);
         EXPECT_EQ(soundOps("stop", "aplauzeMp3"), 1);
@@ -229,7 +230,7 @@ TEST_F(Round, BackDuringAnyGameEndsTheRoundWithoutReward) {
             wait(c.moment == 1 ? 300 : 900);
         }
         back();
-        EXPECT_EQ(Repository::GAME_STATE, "pregame");
+        EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
         EXPECT_EQ(round(), nullptr);
         EXPECT_TRUE(game.expired());
         EXPECT_TRUE(fairy.expired());
@@ -248,7 +249,7 @@ TEST_F(Round, BackOnTheRewardEndsItAndKeepsTheUnlock) {
     std::weak_ptr<DisplayObject> stars = round()->particleBubble()->weak();
     std::weak_ptr<DisplayObject> reward = round()->myAchivScreen()->weak();
     back();
-    EXPECT_EQ(Repository::GAME_STATE, "pregame");
+    EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
     EXPECT_EQ(round(), nullptr);
     EXPECT_TRUE(stars.expired());
     EXPECT_TRUE(reward.expired());
@@ -311,7 +312,7 @@ TEST_F(Round, BackDuringEachKindOfGameLeavesNothingActing) {
             tapAt(x, y);
         wait(250);
         back();
-        EXPECT_EQ(Repository::GAME_STATE, "pregame");
+        EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
         EXPECT_TRUE(game.expired());
         expectSilence();
         EXPECT_EQ(gameViews(), k + 1);

@@ -174,10 +174,45 @@ TEST(Files, AWriterKilledBeforeTheNameIsGivenLeavesNoFileUnderThatName) {
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
         for (auto& name : docs.entries("Pictures")) EXPECT_EQ(name[0], '.') << name << " looks finished";
-        // The next save still gets the name.
-        auto r = DiskFiles(docs.path()).writeNew("Pictures", "glimmerdell-1", ".png", bytesOf("ok"));
+        // The next start clears what the killed save left, and the next save still gets the name.
+        DiskFiles next(docs.path());
+        next.removeStaleTemps("Pictures");
+        EXPECT_TRUE(docs.entries("Pictures").empty());
+        auto r = next.writeNew("Pictures", "glimmerdell-1", ".png", bytesOf("ok"));
         EXPECT_EQ(r.path, docs / "Pictures/glimmerdell-1.png");
+        EXPECT_EQ(docs.entries("Pictures"), std::vector<std::string>{"glimmerdell-1.png"});
     }
+}
+
+TEST(Files, OnlyOurOwnTempFilesWhoseWriterIsGoneAreRemovedAtStart) {
+    TempDir docs;
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string g = std::to_string(gone);
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".glimmerdell-1.tmp-" + g + "-1", true},
+        {".glimmerdell-17.tmp-" + g + "-123", true},
+        {".glimmerdell-1.tmp-" + std::to_string(getpid()) + "-4", true},  // an earlier run of ours
+        {".glimmerdell-1.tmp-1-1", false},                                // a writer still running
+        {".hidden-notes", false},
+        {".glimmerdell-1.tmp-x-1", false},
+        {".glimmerdell-1.tmp-" + g + "-", false},
+        {"glimmerdell-2.png", false},
+        {".tmp-" + g + "-1", false},
+    };
+    ASSERT_EQ(makeDirs(docs / "Pictures/Glimmerdell"), "");
+    for (auto& c : cases) spit(docs / ("Pictures/Glimmerdell/" + c.name), "x");
+    int expected = 0;
+    for (auto& c : cases) expected += c.removed;
+    EXPECT_EQ(DiskFiles(docs.path()).removeStaleTemps("Pictures/Glimmerdell"), expected);
+    auto left = docs.entries("Pictures/Glimmerdell");
+    for (auto& c : cases)
+        EXPECT_EQ(std::find(left.begin(), left.end(), c.name) == left.end(), c.removed) << c.name;
+    EXPECT_EQ(DiskFiles(docs.path()).removeStaleTemps("../outside"), 0);
 }
 
 TEST(RecordingFiles, NamesAndRecordsLikeTheDisk) {

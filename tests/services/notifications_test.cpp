@@ -217,6 +217,33 @@ TEST_F(NoDesktop, AFailedWriteKeepsTheOldScheduleAndIsRetriedNextTick) {
     EXPECT_EQ(reader.scheduled(), series(kLaunch + kDay / 2));
 }
 
+TEST_F(NoDesktop, AScheduleThatCannotBeSavedIsRetriedWithAGrowingDelayNotEveryFrame) {
+    WriteHooks hooks;
+    hooks.spaceLeft = 0;
+    int attempts = 0;
+    hooks.beforeStep = [&](WriteStep s) {
+        if (s == WriteStep::CreateTemp) ++attempts;
+    };
+    DesktopNotifications n(dir_.path(), std::nullopt, &hooks);
+    n.start(nullptr);
+    for (auto& r : series(kLaunch)) n.schedule(r);
+    int64_t t = kLaunch;
+    for (; t < kLaunch + 34000; t += 16) n.tick(t);
+    // Tries at 0, 1, 3, 7, 15 and 31 s.
+    EXPECT_EQ(attempts, 6);
+    hooks.spaceLeft = SIZE_MAX;
+    for (; t < kLaunch + 34000 + 10 * 60 * 1000; t += 16) {
+        n.tick(t);
+        if (attempts == 7) break;
+    }
+    EXPECT_EQ(attempts, 7) << "the next try, at 63 s, succeeds";
+    DesktopNotifications reader(dir_.path());
+    reader.start(nullptr);
+    EXPECT_EQ(reader.scheduled(), series(kLaunch));
+    for (int i = 0; i < 100; ++i) n.tick(t += 16);
+    EXPECT_EQ(attempts, 7) << "a saved schedule is not written again";
+}
+
 TEST(RecordingNotifications, RecordsEveryCallAndFiresDueRemindersOnce) {
     RecordingNotifications n(true, "30");
     std::vector<std::string> heard;

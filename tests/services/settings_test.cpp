@@ -97,6 +97,44 @@ TEST(Settings, ABadFileOrBadValueIsATraceLineAndTheDefault) {
     }
 }
 
+TEST(Settings, AFileTooDeepOrTooLargeIsOneLineOnStderrAndInTheTraceAndTheDefaults) {
+    auto deep = [](size_t levels) {
+        std::string s;
+        for (size_t i = 0; i < levels; ++i) s += "{\"a\":";
+        return s + "1" + std::string(levels, '}');
+    };
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"30000 levels", deep(30000)},
+        {"20000 levels", deep(20000)},
+        {"one level past the bound", deep(kMaxSettingsDepth + 1)},
+        {"arrays 30000 deep", "{\"frameRate\": 30, \"x\": " + std::string(30000, '[') + std::string(30000, ']') + "}"},
+        {"larger than the cap", "{\"frameRate\": 30}" + std::string(kMaxSettingsBytes, ' ')},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        spit(dir / "settings.json", c.content);
+        size_t mark = Trace::get().history().size();
+        FileSettings s(dir / "settings.json");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(s.load());
+        std::string err = testing::internal::GetCapturedStderr();
+        expectAllDefaults(s);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(dir / "settings.json"), std::string::npos) << err;
+        EXPECT_EQ(traceLinesSince(mark), 1u);
+    }
+    // Within the bound, nesting is only a longer key.
+    TempDir dir;
+    spit(dir / "settings.json", R"({"analytics": {"trackingId": "G-1"}, "deep": {"a": {"b": {"c": 1}}}})");
+    FileSettings s(dir / "settings.json");
+    s.load();
+    EXPECT_EQ(s.getText("analytics.trackingId"), "G-1");
+}
+
 TEST(Settings, AnUnreadableSettingsPathIsATraceLine) {
     TempDir dir;
     size_t mark = Trace::get().history().size();

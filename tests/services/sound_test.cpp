@@ -342,6 +342,17 @@ TEST_F(DiskAudioTest, MutingAPlayingSoundSilencesItAtOnce) {
     EXPECT_GT(sounding(s, unmuted, unmuted + 2 * kToneFrames), 2 * kToneFrames * 0.85);
 }
 
+TEST_F(DiskAudioTest, APlayFromInsideASoundPlaysOnlyItsTail) {
+    bool done = false;
+    auto token = sound->onFinished([&](int) { done = true; });
+    ASSERT_TRUE(sound->playFrom("tone", 125, "music", 1.0));
+    ASSERT_TRUE(pumpUntil(*sound, [&] { return done; }));
+    ASSERT_TRUE(waitFrames(framesWritten() + 4096));
+    const size_t n = sounding(output());
+    EXPECT_GT(n, kToneFrames / 2 * 0.85);
+    EXPECT_LT(n, kToneFrames / 2 * 1.0);
+}
+
 TEST(RecordingSound, BehavesLikeTheMixerAndRecords) {
     RecordingSoundService sound({"a", "b"}, 2);
     Records rec;

@@ -20,6 +20,30 @@ TEST(Xml, WhitespaceOnlyTextIsDropped) {
     EXPECT_FALSE(games.last_child().first_child());
 }
 
+TEST(Xml, WhitespaceOnlyTextWrittenAsReferencesIsDroppedToo) {
+    XmlParse p = parseXml("<r><a>&#32;&#10;</a><b>&#x20;\t&#9;&#13;</b><c>&#32;x&#32;</c></r>");
+    ASSERT_TRUE(p) << p.error;
+    EXPECT_FALSE(p.root().child("a").first_child());
+    EXPECT_FALSE(p.root().child("b").first_child());
+    EXPECT_STREQ(p.root().child("c").text().get(), " x ");
+}
+
+TEST(Xml, ACharacterReferenceToNulIsRefused) {
+    const char* refused[] = {
+        "<r>a&#0;b</r>", "<r a=\"x&#0;y\"/>", "<r>&#x0;</r>", "<r>&#00000;</r>", "<r><g n=\"&#x000;\"/></r>",
+    };
+    for (const char* doc : refused) {
+        XmlParse p = parseXml(doc);
+        EXPECT_FALSE(p) << doc;
+        EXPECT_NE(p.error.find("NUL"), std::string::npos) << doc << ": " << p.error;
+    }
+    // Where nothing is a reference, the same characters are only text.
+    const char* kept[] = {"<r><![CDATA[&#0;]]></r>", "<r><!-- &#0; --></r>", "<r>&#10;1&#48;</r>", "<r>&amp;#0;</r>"};
+    for (const char* doc : kept) EXPECT_TRUE(parseXml(doc)) << doc;
+    EXPECT_STREQ(parseXml("<r>&amp;#0;</r>").root().text().get(), "&#0;");
+    EXPECT_STREQ(parseXml("<r>1&#48;</r>").root().text().get(), "10");
+}
+
 TEST(Xml, MeaningfulTextAndEscapesSurvive) {
     XmlParse p = parseXml("<r><t> two words </t><a v=\"x &amp; y &lt;3\"/></r>");
     ASSERT_TRUE(p);

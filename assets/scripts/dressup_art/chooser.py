@@ -2,6 +2,8 @@
 import os
 
 from svgkit import P, Svg
+from dressup_art.common import RAINBOW
+from dressup_art.magic import MAGIC, MIXED
 
 
 # Folded, the main panel and the item panel lie on each other at y -70 and only the panel's
@@ -15,6 +17,10 @@ LIST_TOP = 231
 BTN, BTN_GAP = 64, 10
 CATEGORY_ORDER = ['hair', 'dress', 'shoe', 'pet', 'ponie', 'magic', 'wand', 'castle', 'ground', 'skie', 'tiara']
 PANEL_FILL, PANEL_LINE = '#FFF4FB', '#C39BEA'
+TILE, THUMB = 84, 68
+# squares of the stage a sky's and a ground's tile shows: the sky's middle, the hills and flowers
+SKY_CROP = (230, 0, 820, 820)
+GROUND_CROP = (430, 500, 420, 420)
 
 
 def panel(art_dir, w, h, top_col, name):
@@ -57,10 +63,10 @@ def chooser(out, drawn):
     panel(out.art_dir, 140, MAIN_BOTTOM - MAIN_TOP, '#F1E4FF', 'sliderMainPanel')
     fold_button(out.art_dir)
     sym['decorationItemPanel'] = {'picture': 'art/dressup/sliderItemPanel.svg', 'w': w, 'h': h}
+    # nothing on the panel looks like a button unless it is one
     sym['decorationMainPanel'] = {'children': [
         {'picture': 'art/dressup/sliderMainPanel.svg', 'w': 140, 'h': MAIN_BOTTOM - MAIN_TOP,
-         'y': (MAIN_TOP + MAIN_BOTTOM) / 2.0},
-        {'picture': 'twemoji:1f451', 'w': 54, 'h': 54, 'y': 172 - MAIN_HOME_Y}]}
+         'y': (MAIN_TOP + MAIN_BOTTOM) / 2.0}]}
     sym['decorationSliderBtn'] = {'mouseChildren': False, 'children': [
         {'name': 'bg', 'picture': 'art/dressup/sliderFoldButton.svg', 'w': 80, 'h': 80}]}
     # category icons: her own items where they read well small, Twemoji for the wide scenery
@@ -97,11 +103,46 @@ def chooser(out, drawn):
     # scaling it by (list width / 100, list height / 100) covers the list from its top
     sym['sliderFill'] = {'children': [
         {'name': 'fill', 'rect': {'w': 100, 'h': 100, 'fill': '#FFFFFF', 'fillAlpha': 0.01}, 'y': 50}]}
+    # every entry of the item list is a tile of one size; the item or its thumbnail fits inside
+    # (a rectangle's outline lies half outside it: the tiles measure TILE with it)
+    sym['sliderTile'] = {'children': [
+        {'name': 'bg', 'rect': {'w': TILE - 3, 'h': TILE - 3, 'radius': 16, 'fill': '#FFFFFF', 'line': 3,
+                                'lineColor': PANEL_LINE}}]}
     sym['clearCategory'] = {'mouseChildren': False, 'children': [
-        {'name': 'bg', 'rect': {'w': 60, 'h': 60, 'radius': 14, 'fill': '#FFFFFF', 'line': 3,
+        {'name': 'bg', 'rect': {'w': TILE - 3, 'h': TILE - 3, 'radius': 16, 'fill': '#FFFFFF', 'line': 3,
                                 'lineColor': PANEL_LINE}},
-        {'name': 'icon', 'picture': 'twemoji:1f6ab', 'w': 40, 'h': 40}]}
+        {'name': 'icon', 'picture': 'twemoji:1f6ab', 'w': 50, 'h': 50}]}
+    # badges for a tile's corner: the lock of a locked item, the mark of a newly won one
     sym['lockMc'] = {'mouseChildren': False, 'children': [
-        {'name': 'bg', 'rect': {'w': 32, 'h': 32, 'radius': 16, 'fill': '#FFFFFF', 'fillAlpha': 0.85,
+        {'name': 'bg', 'rect': {'w': 32, 'h': 32, 'radius': 16, 'fill': '#FFFFFF', 'fillAlpha': 0.92,
                                 'line': 2, 'lineColor': PANEL_LINE}},
         {'name': 'icon', 'picture': 'twemoji:1f512', 'w': 22, 'h': 22}]}
+    sym['newMark'] = {'mouseChildren': False, 'children': [
+        {'name': 'bg', 'rect': {'w': 30, 'h': 30, 'radius': 15, 'fill': '#FF5FA8', 'line': 2.5,
+                                'lineColor': '#FFFFFF'}},
+        {'name': 'icon', 'picture': 'twemoji:2b50', 'w': 20, 'h': 20}]}
+    thumbnails(out, drawn)
+
+
+def thumbnails(out, drawn):
+    """Pictures for the tiles of items that do not read small: a square of each sky and ground,
+    and each magic's motif large."""
+    for k in range(1, 16):
+        for cat, box in (('skie', SKY_CROP), ('ground', GROUND_CROP)):
+            name = '%s%d' % (cat, k)
+            merged(out.art_dir, [drawn[name]], box, 'thumb_' + name)
+            out.symbols['thumb_' + name] = {'picture': 'art/dressup/thumb_%s.svg' % name, 'w': THUMB, 'h': THUMB}
+        motif = MAGIC[k - 1][0]
+        s = Svg()
+        if motif == 'rainbow':
+            for j, c in enumerate(RAINBOW):
+                r = 30 - j * 4
+                s.stroke(P().M(-r, 14).C(-r, 14 - r * 1.33, r, 14 - r * 1.33, r, 14), c, 4.5)
+        else:
+            cps = MIXED if motif == 'mixed' else [motif] * 3
+            s.glyph(cps[0], -4, 4, 46)
+            s.glyph(cps[1 % len(cps)], 24, -22, 20)
+            s.glyph(cps[2 % len(cps)], -26, -24, 14)
+        name = 'magic%d' % k
+        s.save(os.path.join(out.art_dir, 'thumb_%s.svg' % name), (-36, -36, 72, 72))
+        out.symbols['thumb_' + name] = {'picture': 'art/dressup/thumb_%s.svg' % name, 'w': THUMB, 'h': THUMB}

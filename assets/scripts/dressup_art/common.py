@@ -8,7 +8,7 @@ from svgkit import P, darken, lighten, mix, outline, poly, star_points
 
 STAGE_W, STAGE_H = 1280, 820
 # Sky and ground reach past the stage, so wide phones and tall tablets show no bare edge.
-BLEED_X, BLEED_Y = 260, 80
+BLEED_X, BLEED_Y = 360, 90
 
 # She stands right of the chooser, which takes the left 250 units of the stage.
 CX = 700                      # her middle

@@ -5,6 +5,10 @@ from svgkit import P, Svg, smooth
 from dressup_art.common import BLEED_X, BLEED_Y, STAGE_H, STAGE_W, cloud, twinkle
 
 
+# The save, sound and close buttons stand along the top right and two more down the right edge:
+# the sun and the moon shine at the top left of the scene, between the chooser and the princess.
+SUN = (480, 110)
+
 SKIES = [  # gradient stops, decor
     (['#6EC1F4', '#BFE6FF', '#E8F7FF'], 'day'),
     (['#F7B8D2', '#FFD9C9', '#FFF1CF'], 'dawn'),
@@ -31,7 +35,7 @@ def sky(i):
     g = s.linear([(k / (len(stops) - 1.0), c) for k, c in enumerate(stops)])
     s.rect(-BLEED_X, -BLEED_Y, STAGE_W + 2 * BLEED_X, STAGE_H + 2 * BLEED_Y, g, 0, None)
     if kind in ('day', 'golden', 'mint'):
-        s.glyph('2600', 880, 96, 130 if kind != 'golden' else 170)
+        s.glyph('2600', SUN[0], SUN[1], 130 if kind != 'golden' else 160)
     if kind == 'dawn':
         s.circle(960, 560, 110, '#FFE9A8', None, op=0.9)
         s.circle(960, 560, 80, '#FFD36B', None)
@@ -56,9 +60,9 @@ def sky(i):
             x, y = rnd.uniform(0, STAGE_W), rnd.uniform(0, 560 if kind != 'dusk' else 300)
             twinkle(s, x, y, rnd.uniform(3, 8), '#FFF6C8', rnd.uniform(0.5, 1))
         if kind != 'dusk':
-            s.glyph('1f319', 900, 110, 110)
+            s.glyph('1f319', SUN[0], SUN[1], 110)
         if kind == 'starry':
-            for x, y, r in ((880, 90, 46), (330, 150, 40), (560, 70, 34), (1230, 330, 30)):
+            for x, y, r in ((830, 160, 46), (330, 150, 40), (600, 70, 34), (1050, 360, 30)):
                 s.glyph('2b50', x, y, r, rot=rnd.uniform(-20, 20))
             s.glyph('2728', 470, 260, 44)
     if kind == 'twilight':
@@ -67,7 +71,7 @@ def sky(i):
                            (1280, y + 50), (960, y - 10), (640, y + 70), (320, y - 20), (0, y + 40)], True)
             s.path(band, c, None, op=0.35)
     if kind == 'candy':
-        for x, y, r in ((980, 130, 28), (1160, 240, 22), (420, 110, 20), (760, 70, 18)):
+        for x, y, r in ((850, 180, 28), (1040, 260, 22), (420, 110, 20), (640, 70, 18)):
             s.glyph('1f496', x, y, r * 2, rot=rnd.uniform(-20, 20))
     if kind == 'peach':
         for x, y, sz, hue in ((990, 240, 90, None), (1080, 190, 80, {'#BB1A34': '#FF7FB8'}),
@@ -75,20 +79,20 @@ def sky(i):
                               (420, 140, 64, {'#BB1A34': '#A98CF0'})):
             s.glyph('1f388', x, y, sz, recolor=hue, rot=rnd.uniform(-10, 10))
     if kind == 'lavender':
-        for x, y in ((960, 120), (1180, 240), (480, 90)):
+        for x, y in ((840, 170), (1030, 300), (620, 90)):
             for _ in range(5):
                 twinkle(s, x + rnd.uniform(-60, 60), y + rnd.uniform(-40, 40), rnd.uniform(5, 10), '#FFFFFF', 0.9)
     if kind == 'snow':
         for _ in range(70):
             s.circle(rnd.uniform(0, STAGE_W), rnd.uniform(0, STAGE_H), rnd.uniform(3, 7), '#FFFFFF', None, op=0.9)
-        for x, y, r in ((960, 110, 50), (1180, 260, 40), (420, 160, 36), (780, 300, 30)):
+        for x, y, r in ((840, 170, 50), (1030, 300, 40), (620, 110, 36), (780, 300, 30)):
             s.glyph('2744', x, y, r, rot=rnd.uniform(0, 40))
     # clouds
     nc = {'day': 4, 'dawn': 3, 'sunset': 2, 'candy': 4, 'lavender': 4, 'golden': 2, 'mint': 4, 'peach': 2,
           'rainbow': 3, 'cotton': 9, 'snow': 3, 'dusk': 2}.get(kind, 0)
     ccol = {'dawn': '#FFE6EE', 'sunset': '#FFD9D0', 'candy': '#FFE3F2', 'lavender': '#F7F0FF', 'dusk': '#E9C9E9',
             'peach': '#FFF6EE'}.get(kind, '#FFFFFF')
-    spots = [(380, 200), (880, 240), (620, 130), (1180, 380), (300, 420), (1040, 470), (540, 360), (800, 430),
+    spots = [(380, 200), (860, 250), (620, 130), (1130, 480), (300, 420), (1040, 470), (540, 360), (800, 430),
              (180, 260)]
     for k in range(nc):
         x, y = spots[k]

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/FxSound.h"
-#include "app/gameConfig.h"
 #include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
 #include "platform/core/Tween.h"
+#include "shared/FxSound.h"
+#include "shared/gameConfig.h"
 
 using namespace glimmer;
 

@@ -1,17 +1,6 @@
 #include "game/minigames/gameRegistry.h"
 
-#include "game/minigames/puzzleGame.h"
-#include "game/minigames/memoryGame.h"
-#include "game/minigames/numbersGame.h"
-#include "game/minigames/boxGame.h"
-#include "game/minigames/differenceGame.h"
-#include "game/minigames/lettersGame.h"
-#include "game/minigames/logicGame.h"
-#include "game/minigames/mathGame.h"
-#include "game/minigames/shapesGame.h"
-#include "game/minigames/matchingGame.h"
-
-// One include and one line per game.
+#include "game/gameHeaders.inc"
 
 namespace {
 template <class G>
@@ -19,28 +8,29 @@ std::shared_ptr<miniGame> makeGame(miniGame::Callback done, miniGame::ZanaAction
     return std::make_shared<G>(std::move(done), std::move(zana), std::move(close));
 }
 
+using Factory = std::shared_ptr<miniGame> (*)(miniGame::Callback, miniGame::ZanaAction, miniGame::Callback);
+struct NamedFactory {
+    const char* name;
+    Factory make;
+};
+// Made from the same table, entry for entry.
+constexpr NamedFactory kFactories[] = {
+#include "game/gameFactories.inc"
+};
+static_assert(std::size(kFactories) == std::size(gameTable::GAMES));
+
 const std::vector<GameEntry>& entries() {
-    static const std::vector<GameEntry> table = {
-        {"memory", 5, "memoryMp3", makeGame<memoryGame>},
-        {"puzzle", 8, "puzzleMp3", makeGame<puzzleGame>},
-        {"numbers", 4, "numbersMp3", makeGame<numbersGame>},
-        {"shapes", 2, "shapesMp3", makeGame<shapesGame>},
-        {"matching", 3, "matchingMp3", makeGame<matchingGame>},
-        {"difference", 1, "differenceMp3", makeGame<differenceGame>},
-        {"letters", 7, "", makeGame<lettersGame>},  // prompt: "letters" + letter + "Mp3"
-        {"logic", 6, "logicMp3", makeGame<logicGame>},
-        {"box", 9, "attentionGame", makeGame<boxGame>},
-        {"math", 10, "mathGameMp3", makeGame<mathGame>},
-    };
+    static const std::vector<GameEntry> table = [] {
+        std::vector<GameEntry> t;
+        for (const auto& f : kFactories) {
+            const GameInfo* g = gameTable::find(f.name);
+            t.push_back({f.name, g->textsFrame, std::string(g->instruction), f.make});
+        }
+        return t;
+    }();
     return table;
 }
 }  // namespace
-
-const std::vector<std::string>& gameRegistry::names() {
-    static const std::vector<std::string> n = {"matching", "shapes", "numbers", "difference", "puzzle",
-                                               "letters",  "memory", "logic",   "box",        "math"};
-    return n;
-}
 
 const GameEntry* gameRegistry::find(const std::string& name) {
     for (auto& e : entries())

@@ -1,11 +1,12 @@
 #pragma once
-// The ten games of a round by name: their class, caption frame and spoken instruction.
+// The games of a round by name: their facts from the table of games and their class.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/minigames/miniGame.h"
+#include "shared/gameTable.h"
 
 struct GameEntry {
     std::string name;
@@ -15,9 +16,8 @@ struct GameEntry {
 };
 
 struct gameRegistry {
-    // In the order of the selection table: matching, shapes, numbers, difference, puzzle,
-    // letters, memory, logic, box, math.
-    static const std::vector<std::string>& names();
-    // The entry of a game; null for a name that is not one of the ten or not built.
+    // In the order of the selection table.
+    static const std::vector<std::string>& names() { return gameTable::names(); }
+    // The entry of a game; null for a name that is not one of the games.
     static const GameEntry* find(const std::string& name);
 };

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/FxSound.h"
-#include "app/gameConfig.h"
 #include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
+#include "shared/FxSound.h"
+#include "shared/gameConfig.h"
 
 using namespace glimmer;
 

@@ -1,8 +1,8 @@
 #include "game/minigames/miniGame.h"
 
-#include "app/FxSound.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
+#include "shared/FxSound.h"
 
 using namespace glimmer;
 

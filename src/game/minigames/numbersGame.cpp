@@ -1,9 +1,9 @@
 #include "game/minigames/numbersGame.h"
 
-#include "app/FxSound.h"
-#include "app/gameConfig.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
+#include "shared/FxSound.h"
+#include "shared/gameConfig.h"
 
 using namespace glimmer;
 

@@ -1,10 +1,10 @@
 #include "game/minigames/puzzleGame.h"
 
-#include "app/FxSound.h"
-#include "app/gameConfig.h"
 #include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
+#include "shared/FxSound.h"
+#include "shared/gameConfig.h"
 
 using namespace glimmer;
 

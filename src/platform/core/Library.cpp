@@ -3,18 +3,15 @@
 #include <fstream>
 
 #include "platform/base/Trace.h"
+#include "platform/core/Manifest.h"
 
 namespace glimmer {
 
 namespace {
 Color parseColor(const nlohmann::json& j, Color fallback) {
-    if (!j.is_string()) return fallback;
-    std::string s = j.get<std::string>();
-    if (!s.empty() && s[0] == '#') s = s.substr(1);
-    if (s.size() != 6 && s.size() != 8) return fallback;
-    uint32_t v = uint32_t(std::stoul(s, nullptr, 16));
-    if (s.size() == 8) return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-    return Color::rgb(v);
+    uint8_t c[4];
+    if (!j.is_string() || !parseHexColor(j.get_ref<const std::string&>(), c)) return fallback;
+    return {c[0], c[1], c[2], c[3]};
 }
 double num(const nlohmann::json& c, const char* k, double d) {
     auto it = c.find(k);
@@ -23,21 +20,43 @@ double num(const nlohmann::json& c, const char* k, double d) {
 }  // namespace
 
 bool Library::load(const std::string& packDir) {
-    std::ifstream in(packDir + "/manifest.json");
+    error_.clear();
+    std::ifstream in(packDir + "/manifest.json", std::ios::binary);
     if (!in) {
-        trace("library: no manifest in " + packDir);
+        error_ = "no manifest in " + packDir;
+        trace("library: " + error_);
         return false;
     }
-    Json j = Json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        trace("library: the manifest in " + packDir + " does not parse");
+    std::string text;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, size_t(in.gcount()));
+        if (text.size() > kMaxManifestBytes) break;
+    }
+    ManifestCheck m = readManifest(text);
+    if (!m.error.empty()) {
+        error_ = "the manifest in " + packDir + " does not check: " + m.error;
+        trace("library: " + error_);
         return false;
     }
-    loadManifest(j, packDir);
-    return true;
+    return useManifest(std::move(m), packDir);
 }
 
-void Library::loadManifest(const Json& m, const std::string& baseDir) {
+bool Library::loadManifest(const Json& m, const std::string& baseDir) {
+    error_.clear();
+    ManifestCheck checked = checkManifest(m);
+    if (!checked.error.empty()) {
+        error_ = "the manifest does not check: " + checked.error;
+        trace("library: " + error_);
+        checked.manifest = Json::object();
+    }
+    useManifest(std::move(checked), baseDir);
+    return error_.empty();
+}
+
+bool Library::useManifest(ManifestCheck checked, const std::string& baseDir) {
+    for (auto& s : checked.skipped) trace("library: symbol " + s + "; left out");
+    const Json& m = checked.manifest;
     base_ = baseDir;
     symbols_ = std::make_shared<const Json>(m.value("symbols", Json::object()));
     sounds_.clear();
@@ -56,6 +75,7 @@ void Library::loadManifest(const Json& m, const std::string& baseDir) {
         auto it = files.find(family);
         return it == files.end() ? std::string() : it->second;
     });
+    return true;
 }
 
 std::string Library::file(const std::string& rel) const {

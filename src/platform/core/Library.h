@@ -16,14 +16,20 @@
 
 namespace glimmer {
 
+struct ManifestCheck;
+
 class Library : public std::enable_shared_from_this<Library> {
 public:
     using Json = nlohmann::json;
 
-    // The asset pack folder holding manifest.json, img/, sounds/ and fonts/.
+    // The asset pack folder holding manifest.json, img/, sounds/ and fonts/. False (and
+    // lastError()) when there is none or it does not check (see Manifest.h); symbols with a bad
+    // field are left out with a trace line each.
     bool load(const std::string& packDir);
-    // A manifest given directly (tests); relative files are under `baseDir`.
-    void loadManifest(const Json& manifest, const std::string& baseDir);
+    // A manifest given directly (tests); relative files are under `baseDir`. One that does not
+    // check leaves the library empty.
+    bool loadManifest(const Json& manifest, const std::string& baseDir);
+    const std::string& lastError() const { return error_; }
     const std::string& packDir() const { return base_; }
 
     bool has(const std::string& name) const;
@@ -45,12 +51,14 @@ private:
     ClipPtr build(const std::string& name, int depth);
     void applyCommon(DisplayObject& o, const Json& c);
     std::string file(const std::string& rel) const;
+    bool useManifest(ManifestCheck checked, const std::string& baseDir);
 
     std::shared_ptr<const Json> symbols_ = std::make_shared<Json>(Json::object());
     std::map<std::string, std::string> sounds_;
     std::map<std::string, std::string> fonts_;
     std::map<std::string, PicturePtr> pictures_;
     std::string base_;
+    std::string error_;
 };
 
 }  // namespace glimmer

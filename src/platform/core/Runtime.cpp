@@ -16,6 +16,7 @@ Runtime::Runtime() : previous_(g_current) {
     g_current = this;
     stage_ = std::make_shared<Stage>();
     tweens_.setClock(&scheduler_);
+    stage_->setClock([this] { return scheduler_.now(); });
     library_ = std::make_shared<Library>();
     Trace::get().setClock([this] { return scheduler_.now(); });
 }
@@ -23,6 +24,7 @@ Runtime::Runtime() : previous_(g_current) {
 Runtime::~Runtime() {
     // Objects still alive after us must not call back into a dead runtime.
     stage_->removeChildren();
+    stage_->setClock(nullptr);
     hooks_.clear();
     g_current = previous_;
     if (g_current) {

@@ -86,7 +86,18 @@ DisplayObject* Stage::targetUnder(double x, double y) const {
 
 DisplayObject* Stage::hitTarget(double x, double y) const { return targetUnder(x, y); }
 
+void Stage::holdTouches(double ms) {
+    if (!clock_) return;
+    heldUntil_ = std::max(heldUntil_, clock_() + int64_t(std::llround(ms)));
+}
+
+bool Stage::touchesHeld() const { return clock_ && clock_() < heldUntil_; }
+
 void Stage::pointerDown(int id, double x, double y) {
+    if (touchesHeld() || heldFingers_.count(id)) {
+        heldFingers_.insert(id);
+        return;
+    }
     if (primary_ < 0) {
         primary_ = id;
         px_ = x, py_ = y;
@@ -101,6 +112,7 @@ void Stage::pointerDown(int id, double x, double y) {
 }
 
 void Stage::pointerMove(int id, double x, double y) {
+    if (heldFingers_.count(id)) return;
     if (id == primary_) px_ = x, py_ = y;
     auto it = fingers_.find(id);
     DisplayObject* t = targetUnder(x, y);
@@ -121,6 +133,7 @@ void Stage::pointerMove(int id, double x, double y) {
 }
 
 void Stage::pointerUp(int id, double x, double y) {
+    if (heldFingers_.erase(id)) return;
     if (id == primary_) px_ = x, py_ = y;
     DisplayObject* t = targetUnder(x, y);
     std::shared_ptr<DisplayObject> downOn;

@@ -2,8 +2,11 @@
 // The root of the display: the logical 1280 x 820 stage shown whole on the device screen,
 // uniformly scaled and centred. Input arrives here in stage units and is dispatched through
 // the tree; every finger is tracked on its own.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/core/Display.h"
 
@@ -29,6 +32,12 @@ public:
     void pointerDown(int id, double x, double y);
     void pointerMove(int id, double x, double y);
     void pointerUp(int id, double x, double y);
+    // A finger that goes down before `ms` have passed does nothing, up to its lift: the second
+    // half of a double tap must not land on the screen the first half brought up.
+    void holdTouches(double ms);
+    bool touchesHeld() const;
+    void setClock(std::function<int64_t()> now) { clock_ = std::move(now); }
+
     double pointerX() const { return px_; }
     double pointerY() const { return py_; }
     bool pointerIsDown() const { return primary_ >= 0; }
@@ -53,6 +62,9 @@ private:
         std::weak_ptr<DisplayObject> over;
     };
     std::map<int, Finger> fingers_;
+    std::set<int> heldFingers_;
+    std::function<int64_t()> clock_;
+    int64_t heldUntil_ = -1;
     int primary_ = -1;
     double px_ = 0, py_ = 0;
     int deviceW_ = 1280, deviceH_ = 820;

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -30,6 +32,19 @@ struct Pump {
 std::vector<Pump> g_pumps;
 
 bool alive(const Pump& p) { return !p.owned || !p.owner.expired(); }
+
+// A window asked for by size is scaled down, its shape kept, to what the display can show:
+// its pixels are real memory.
+void fitToDisplay(int& w, int& h) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    if (w <= usable.w && h <= usable.h) return;
+    double k = std::min(double(usable.w) / w, double(usable.h) / h);
+    int fw = std::max(1, int(w * k)), fh = std::max(1, int(h * k));
+    trace("window: " + std::to_string(w) + "x" + std::to_string(h) + " does not fit the display, opened at " +
+          std::to_string(fw) + "x" + std::to_string(fh));
+    w = fw, h = fh;
+}
 
 // The SDL subsystems are shut down however runMain leaves.
 struct SdlSession {
@@ -93,12 +108,21 @@ int runMain(int argc, char** argv) {
     // The script is read before anything starts: a malformed one runs nothing.
     ParsedScript script;
     if (!o.script.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(o.script, ec)) {
+            std::fprintf(stderr, "glimmerdell: cannot read the script %s: it is a folder\n", o.script.c_str());
+            return 2;
+        }
         std::ifstream in(o.script);
         if (!in) {
             std::fprintf(stderr, "glimmerdell: cannot read the script %s\n", o.script.c_str());
             return 2;
         }
         script = parseScript(in);
+        if (in.bad()) {
+            std::fprintf(stderr, "glimmerdell: cannot read the script %s\n", o.script.c_str());
+            return 2;
+        }
         if (script.errorLine) {
             std::fprintf(stderr, "%s:%d: %s\n", o.script.c_str(), script.errorLine, script.error.c_str());
             return 2;
@@ -112,6 +136,7 @@ int runMain(int argc, char** argv) {
     bool headless = o.headless || !o.galleryDir.empty();
     if (headless) prepareHeadlessEnvironment();
     SdlSession sdl;
+    setStopSignal(0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         if (headless) {
             std::fprintf(stderr, "glimmerdell: SDL does not start: %s\n", SDL_GetError());
@@ -123,6 +148,9 @@ int runMain(int argc, char** argv) {
         }
         return 1;
     }
+
+    // A window hears the stop signals from SDL as a quit; headless, nobody polls SDL's events.
+    if (headless) catchStopSignals();
 
     if (!headless) {
         // SDL falls back on drivers that show nothing; only a deliberate choice of one is a window.
@@ -146,7 +174,12 @@ int runMain(int argc, char** argv) {
     std::vector<std::string> tried;
     std::string pack = findAssetPack(o, exeDir(), &tried);
     auto lib = std::make_shared<Library>();
-    if (pack.empty() || !lib->load(pack)) {
+    if (!pack.empty() && !lib->load(pack)) {
+        // A broken pack is a broken build or install: refuse it in one line rather than play on.
+        std::fprintf(stderr, "glimmerdell: %s\n", lib->lastError().c_str());
+        return 2;
+    }
+    if (pack.empty()) {
         std::string where;
         for (auto& t : tried) where += (where.empty() ? "" : ", ") + t;
         std::fprintf(stderr, "glimmerdell: no asset pack found (looked in %s); pictures and sounds will be missing\n",
@@ -174,7 +207,10 @@ int runMain(int argc, char** argv) {
     } else {
         window = std::make_unique<Window>(rt);
         Window::Config wc;
-        if (o.screenW) wc.width = *o.screenW, wc.height = *o.screenH;
+        if (o.screenW) {
+            wc.width = *o.screenW, wc.height = *o.screenH;
+            fitToDisplay(wc.width, wc.height);
+        }
         if (!window->open(wc, &why)) {
             std::fprintf(stderr,
                          "glimmerdell: no display available (%s); run with --headless --script FILE, or under "

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/services/Settings.h"
+
 namespace glimmer {
 
 namespace {
@@ -95,6 +97,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--set") {
             if (!take(v) || v.find('=') == std::string::npos || v.front() == '=')
                 return fail("--set needs key=value");
+            if (std::string why = checkOverride(v); !why.empty()) return fail("--set " + v + ": " + why);
             o.sets.push_back(v);
         } else if (a == "--opened-from-notification") {
             if (!take(v)) return fail("--opened-from-notification needs a value");

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/base/Trace.h"
@@ -114,7 +116,51 @@ int linkNew(const std::string& tmp, const std::string& target) {
 }
 
 constexpr int kMaxSuffix = 10000;
+
+// ".<stem>.tmp-<pid>-<n>": hidden until finished, and naming the process that writes it.
+constexpr std::string_view kTempMark = ".tmp-";
+
+std::string tempName(std::string_view stem, pid_t pid, int n) {
+    return "." + std::string(stem) + std::string(kTempMark) + std::to_string(pid) + "-" + std::to_string(n);
+}
+
+// The writer's process id of a temp name of ours, or 0.
+pid_t tempWriter(std::string_view name) {
+    if (name.size() < 2 || name[0] != '.') return 0;
+    size_t at = name.rfind(kTempMark);
+    if (at == std::string_view::npos || at == 0) return 0;
+    std::string_view rest = name.substr(at + kTempMark.size());
+    size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+    auto digits = [](std::string_view d) { return d.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) return 0;
+    return pid_t(std::stol(std::string(rest.substr(0, dash))));
+}
 }  // namespace
+
+int DiskFiles::removeStaleTemps(std::string_view folder) {
+    if (!checkRelativeName(folder, "x", "").empty()) return 0;
+    const std::string dir = joinFolder(dir_, folder);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(d)) {
+        pid_t pid = tempWriter(e->d_name);
+        if (pid <= 0) continue;
+        // Our own name from an earlier run, or a writer that is gone: nobody finishes it now.
+        bool gone = pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+        if (gone) stale.push_back(e->d_name);
+    }
+    ::closedir(d);
+    int removed = 0;
+    for (auto& name : stale) {
+        if (::unlink((dir + "/" + name).c_str()) == 0) {
+            ++removed;
+            trace("files: removed " + name + " left by a save that did not finish");
+        }
+    }
+    return removed;
+}
 
 FileResult DiskFiles::writeNew(std::string_view folder, std::string_view stem, std::string_view ext,
                                std::span<const uint8_t> bytes) {
@@ -126,8 +172,8 @@ FileResult DiskFiles::writeNew(std::string_view folder, std::string_view stem, s
     std::string tmp;
     std::string err = "cannot create a temporary file";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tmp = dir + "/." + std::string(stem) + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-        err = writeSynced(tmp, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), hooks_, true);
+        tmp = dir + "/" + tempName(stem, ::getpid(), ++counter);
+        err = writeSynced(tmp, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), hooks_);
         if (err != platformMessage(EEXIST)) break;
     }
     if (!err.empty()) return {{}, err};

@@ -54,6 +54,9 @@ public:
     const std::string& documentsDir() const override { return dir_; }
     FileResult writeNew(std::string_view folder, std::string_view stem, std::string_view ext,
                         std::span<const uint8_t> bytes) override;
+    // Removes the hidden temp files that saves killed part way left in `folder`: names of our
+    // own pattern whose writing process is gone. Run at start; returns how many went.
+    int removeStaleTemps(std::string_view folder);
 
 private:
     std::string dir_;

@@ -29,6 +29,9 @@ void Notifications::record(const char* op, const Reminder* r, const std::string*
 
 namespace {
 
+constexpr int64_t kFirstRetryMs = 1000;
+constexpr int64_t kLastRetryMs = 10 * 60 * 1000;
+
 void addOrReplace(std::vector<Reminder>& list, const Reminder& r) {
     auto it = std::find_if(list.begin(), list.end(), [&](const Reminder& x) { return x.id == r.id; });
     if (it != list.end()) list.erase(it);
@@ -201,7 +204,15 @@ void DesktopNotifications::tick(int64_t nowMs) {
         for (auto& r : takeDue(scheduled_, nowMs)) show(r);
         changed();
     }
-    if (dirty_) save();
+    if (dirty_ && nowMs >= retryAt_) {
+        if (save().empty()) {
+            retryDelay_ = 0;
+            retryAt_ = INT64_MIN;
+        } else {
+            retryDelay_ = std::clamp<int64_t>(retryDelay_ * 2, kFirstRetryMs, kLastRetryMs);
+            retryAt_ = nowMs + retryDelay_;
+        }
+    }
 }
 
 void DesktopNotifications::show(const Reminder& r) {

@@ -14,7 +14,8 @@
 // A reminder with the id of one already scheduled replaces it; each fires once.
 //
 // The desktop keeps the schedule in the data folder ("notifications.json", written crash-safely
-// and whole on the first tick after a change) and shows reminders that came due while the game
+// and whole on the first tick after a change; a write that fails is tried again after a delay
+// that doubles from a second up to ten minutes) and shows reminders that came due while the game
 // runs through the freedesktop notification service (libnotify). Without a notification service
 // nothing is shown and a trace line says so. `--opened-from-notification EXTRA` on the command
 // line stands for an opening from a reminder; a click on a shown reminder's action is one too.
@@ -93,6 +94,8 @@ private:
     OpenedListener listener_;
     bool dirty_ = false;
     int64_t nextDue_ = INT64_MAX;
+    int64_t retryAt_ = INT64_MIN;  // no write before this wall-clock time after a failed one
+    int64_t retryDelay_ = 0;
     std::vector<std::unique_ptr<Shown>> shown_;
 };
 

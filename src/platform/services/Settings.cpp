@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 #include <sys/stat.h>
 
+#include "platform/base/BoundedJson.h"
 #include "platform/base/Trace.h"
 #include "platform/services/StoreFile.h"
 
@@ -23,6 +25,7 @@ constexpr SettingKey kKeys[] = {
     {"documentsDir", SettingType::Text, "", 0, 0, 0},
 };
 
+// Nesting is bounded before this runs, so the recursion and the keys it builds are too.
 void flatten(const nlohmann::json& j, const std::string& prefix, std::map<std::string, nlohmann::json>& out) {
     for (auto& [k, v] : j.items()) {
         std::string key = prefix.empty() ? k : prefix + "." + k;
@@ -31,6 +34,19 @@ void flatten(const nlohmann::json& j, const std::string& prefix, std::map<std::s
         else
             out[key] = v;
     }
+}
+
+// Why a typed value does not suit its key, or "".
+std::string misfit(const SettingKey& k, const nlohmann::json& value) {
+    bool typeOk = (k.type == SettingType::Text && value.is_string()) ||
+                  (k.type == SettingType::Integer && value.is_number_integer());
+    if (!typeOk) return std::string(k.key) + " has the wrong type: " + value.dump();
+    if (k.type == SettingType::Integer) {
+        int64_t v = value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX
+                                                                                              : value.get<int64_t>();
+        if (v < k.min || v > k.max) return std::string(k.key) + " out of range: " + value.dump();
+    }
+    return {};
 }
 
 // Command-line text as the key's type.
@@ -70,47 +86,54 @@ std::string settingsPath(const EnvLookup& env) {
     return home + "/.config/glimmerdell/settings.json";
 }
 
+std::optional<std::map<std::string, nlohmann::json>> parseSettingsText(std::string_view text, std::string* why) {
+    auto no = [why](std::string reason) -> std::optional<std::map<std::string, nlohmann::json>> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    if (text.size() > kMaxSettingsBytes) return no("larger than " + std::to_string(kMaxSettingsBytes) + " bytes");
+    std::string parseWhy;
+    auto doc = parseBoundedJson(text, kMaxSettingsDepth, &parseWhy, true);
+    if (!doc) return no(parseWhy);
+    if (!doc->is_object()) return no("not a JSON object");
+    std::map<std::string, nlohmann::json> flat;
+    flatten(*doc, "", flat);
+    return flat;
+}
+
+std::string checkOverride(std::string_view assignment) {
+    auto eq = assignment.find('=');
+    if (eq == std::string_view::npos || eq == 0) return "not key=value: " + std::string(assignment);
+    std::string_view key = assignment.substr(0, eq);
+    const SettingKey* k = findSettingKey(key);
+    if (!k) return "unknown key " + std::string(key);
+    auto v = parseTyped(*k, assignment.substr(eq + 1));
+    if (!v) return std::string(key) + " has the wrong type: " + std::string(assignment.substr(eq + 1));
+    return misfit(*k, *v);
+}
+
 bool Settings::set(std::string_view key, const nlohmann::json& value) {
     const SettingKey* k = findSettingKey(key);
     if (!k) {
         trace("settings: unknown key " + std::string(key));
         return false;
     }
-    bool typeOk = (k->type == SettingType::Text && value.is_string()) ||
-                  (k->type == SettingType::Integer && value.is_number_integer());
-    if (!typeOk) {
-        trace("settings: " + std::string(key) + " has the wrong type: " + value.dump());
+    if (std::string why = misfit(*k, value); !why.empty()) {
+        trace("settings: " + why);
         return false;
-    }
-    if (k->type == SettingType::Integer) {
-        int64_t v = value.get<int64_t>();
-        if (v < k->min || v > k->max) {
-            trace("settings: " + std::string(key) + " out of range: " + value.dump());
-            return false;
-        }
     }
     values_[std::string(key)] = value;
     return true;
 }
 
 bool Settings::applyOverride(std::string_view assignment) {
+    if (std::string why = checkOverride(assignment); !why.empty()) {
+        trace("settings: " + why);
+        return false;
+    }
     auto eq = assignment.find('=');
-    if (eq == std::string_view::npos || eq == 0) {
-        trace("settings: not key=value: " + std::string(assignment));
-        return false;
-    }
     std::string_view key = assignment.substr(0, eq);
-    const SettingKey* k = findSettingKey(key);
-    if (!k) {
-        trace("settings: unknown key " + std::string(key));
-        return false;
-    }
-    auto v = parseTyped(*k, assignment.substr(eq + 1));
-    if (!v) {
-        trace("settings: " + std::string(key) + " has the wrong type: " + std::string(assignment.substr(eq + 1)));
-        return false;
-    }
-    return set(key, *v);
+    return set(key, *parseTyped(*findSettingKey(key), assignment.substr(eq + 1)));
 }
 
 std::string Settings::getText(std::string_view key, std::string fallback) const {
@@ -135,22 +158,23 @@ int64_t Settings::getInt(std::string_view key) const {
 
 bool FileSettings::load() {
     values_.clear();
-    std::string error;
-    auto bytes = readWholeFile(path_, &error);
-    if (!bytes) {
-        struct stat st;
-        if (::stat(path_.c_str(), &st) == 0) trace("settings: cannot read " + path_ + ": " + error);
+    FileRead r = readFileBounded(path_, kMaxSettingsBytes);
+    if (r.status == FileRead::Status::Missing) return false;
+    std::string why = r.status == FileRead::Status::Failed ? "cannot be read: " + r.error
+                      : r.status == FileRead::Status::TooLarge
+                          ? "larger than " + std::to_string(kMaxSettingsBytes) + " bytes"
+                          : std::string();
+    std::optional<std::map<std::string, nlohmann::json>> flat;
+    if (why.empty()) flat = parseSettingsText(r.bytes, &why);
+    if (!flat) {
+        // A parent edits this file by hand: say so where they will look, once.
+        std::string line = "settings file " + path_ + " ignored (" + why + "), using the defaults";
+        std::fprintf(stderr, "glimmerdell: %s\n", line.c_str());
+        trace("settings: " + line);
         return false;
     }
-    auto doc = nlohmann::json::parse(*bytes, nullptr, false, true);
-    if (!doc.is_object()) {
-        trace("settings: " + path_ + " is not a JSON object, using the defaults");
-        return false;
-    }
-    std::map<std::string, nlohmann::json> flat;
-    flatten(doc, "", flat);
     bool whole = true;
-    for (auto& [k, v] : flat) whole = set(k, v) && whole;
+    for (auto& [k, v] : *flat) whole = set(k, v) && whole;
     return whole;
 }
 

@@ -20,6 +20,8 @@
 //                                               documents folder (XDG user dirs, else ~/Documents)
 //
 // A value of the wrong type, out of range, or under an unknown key is dropped with a trace line.
+// A file that is not a JSON object, is larger than kMaxSettingsBytes or nests deeper than
+// kMaxSettingsDepth is ignored whole: one line on stderr and in the trace, and the defaults.
 // MemorySettings is the twin for tests.
 #include <cstdint>
 #include <functional>
@@ -47,6 +49,17 @@ struct SettingKey {
 // Every key the game reads.
 std::span<const SettingKey> settingKeys();
 const SettingKey* findSettingKey(std::string_view key);
+
+inline constexpr size_t kMaxSettingsBytes = 1 << 20;
+inline constexpr int kMaxSettingsDepth = 8;
+
+// A settings file's text as dotted keys and their values (comments allowed), not yet judged
+// key by key; nullopt and why when the file as a whole is refused.
+std::optional<std::map<std::string, nlohmann::json>> parseSettingsText(std::string_view text, std::string* why);
+
+// Why "key=value" from the command line is refused (malformed, unknown key, wrong type, out of
+// range), or "" when it is a setting.
+std::string checkOverride(std::string_view assignment);
 
 // Environment lookups go through this so tests need not change the process environment.
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;

@@ -58,6 +58,8 @@ MixerSoundService::~MixerSoundService() {
     if (open_) {
         Mix_ChannelFinished(nullptr);
         Mix_HaltChannel(-1);
+        for (auto& slot : slots_)
+            if (slot.part) Mix_FreeChunk(slot.part);
         freeChunks();
         Mix_CloseAudio();
         Mix_Quit();
@@ -81,6 +83,9 @@ void MixerSoundService::setLibrary(std::map<std::string, std::string> files) {
     for (auto it = chunks_.begin(); it != chunks_.end();) {
         auto f = files.find(it->first);
         if (f == files.end() || f->second != files_[it->first]) {
+            // A tail of this sound reads its samples: halt it before they go.
+            for (int c = 0; c < channelCount(); ++c)
+                if (slots_[c].part && slots_[c].name == it->first && open_) Mix_HaltChannel(c);
             if (it->second) Mix_FreeChunk(it->second);
             it = chunks_.erase(it);
         } else {
@@ -146,6 +151,16 @@ void MixerSoundService::markDone(int channel) {
 
 std::optional<int> MixerSoundService::play(const std::string& name, int64_t repeats, const std::string& player,
                                            double volume) {
+    return start(name, repeats, player, volume, 0);
+}
+
+std::optional<int> MixerSoundService::playFrom(const std::string& name, double startMs, const std::string& player,
+                                               double volume) {
+    return start(name, 1, player, volume, startMs);
+}
+
+std::optional<int> MixerSoundService::start(const std::string& name, int64_t repeats, const std::string& player,
+                                            double volume, double startMs) {
     Mix_Chunk* chunk = nullptr;
     if (open_) {
         chunk = chunkFor(name);
@@ -167,20 +182,38 @@ std::optional<int> MixerSoundService::play(const std::string& name, int64_t repe
         trace("Sound " + name + ": no free channel");
         return std::nullopt;
     }
+    Mix_Chunk* part = nullptr;
+    int64_t skipped = 0;
+    if (open_ && startMs > 0) {
+        // A chunk over the tail of the decoded samples, starting on a whole sample frame.
+        int freq = 0, chans = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&freq, &format, &chans);
+        const Uint32 frameBytes = Uint32(SDL_AUDIO_BITSIZE(format) / 8 * chans);
+        const double offset = std::floor(startMs / 1000.0 * freq) * frameBytes;
+        if (frameBytes > 0 && offset < double(chunk->alen)) {
+            part = Mix_QuickLoad_RAW(chunk->abuf + Uint32(offset), chunk->alen - Uint32(offset));
+            if (part) {
+                chunk = part;
+                skipped = int64_t(startMs);
+            }
+        }
+    }
     if (open_) {
         // The mixer keeps a channel's last volume: set it before every play.
         Mix_Volume(channel, mixVolume(volume));
         if (Mix_PlayChannel(channel, chunk, loopsFor(repeats)) < 0) {
             trace("Sound " + name + " did not start: " + Mix_GetError());
+            if (part) Mix_FreeChunk(part);
             return std::nullopt;
         }
     }
     int64_t endsAt = -1;
     if (loopsFor(repeats) >= 0) {
-        if (clock_) endsAt = clock_() + lengthMs(name) * std::max<int64_t>(repeats, 1);
+        if (clock_) endsAt = clock_() + std::max<int64_t>(lengthMs(name) * std::max<int64_t>(repeats, 1) - skipped, 0);
         else if (!open_) silentDone_.push_back(channel);
     }
-    slots_[channel] = Slot{true, name, player, endsAt};
+    slots_[channel] = Slot{true, name, player, endsAt, part};
     recordPlay(player, name, repeats, channel);
     return channel;
 }
@@ -234,6 +267,7 @@ void MixerSoundService::pump() {
     silentDone_.clear();
     for (int c : done) {
         if (!busy(c)) continue;
+        if (slots_[c].part) Mix_FreeChunk(slots_[c].part);
         slots_[c] = Slot{};
         notifyFinished(c);
     }

@@ -32,6 +32,8 @@ public:
     bool has(const std::string& name) const override;
     std::optional<int> play(const std::string& name, int64_t repeats, const std::string& player,
                             double volume) override;
+    std::optional<int> playFrom(const std::string& name, double startMs, const std::string& player,
+                                double volume) override;
     void stop(int channel) override;
     void stopAll(const std::string& player) override;
     void setVolume(int channel, double volume) override;
@@ -52,7 +54,10 @@ private:
         std::string name;
         std::string player;
         int64_t endsAt = -1;  // on the virtual clock; -1: until stopped
+        Mix_Chunk* part = nullptr;  // the tail of a sound played from inside it; freed when done
     };
+    std::optional<int> start(const std::string& name, int64_t repeats, const std::string& player, double volume,
+                             double startMs);
     void markDone(int channel);
     Mix_Chunk* chunkFor(const std::string& name);
     std::string pathOf(const std::string& file) const;

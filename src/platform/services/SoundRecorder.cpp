@@ -30,6 +30,16 @@ std::optional<int> RecordingSoundService::play(const std::string& name, int64_t 
     return channel;
 }
 
+std::optional<int> RecordingSoundService::playFrom(const std::string& name, double startMs, const std::string& player,
+                                                   double volume) {
+    auto ch = play(name, 1, player, volume);
+    if (ch) {
+        slots_[*ch].play.startMs = startMs;
+        records_.back().startMs = startMs;
+    }
+    return ch;
+}
+
 void RecordingSoundService::end(int channel) {
     if (std::find(due_.begin(), due_.end(), channel) == due_.end()) due_.push_back(channel);
 }

@@ -22,6 +22,7 @@ public:
         int64_t repeats = 0;
         int channel = -1;
         double volume = 0;
+        double startMs = 0;  // where in the sound the play began
     };
 
     explicit RecordingSoundService(std::set<std::string> names = {}, int channels = 32);
@@ -30,6 +31,8 @@ public:
     bool has(const std::string& name) const override;
     std::optional<int> play(const std::string& name, int64_t repeats, const std::string& player,
                             double volume) override;
+    std::optional<int> playFrom(const std::string& name, double startMs, const std::string& player,
+                                double volume) override;
     void stop(int channel) override;
     void stopAll(const std::string& player) override;
     void setVolume(int channel, double volume) override;

@@ -35,6 +35,12 @@ public:
     // `player` tags the play in the records ("fx", "music", ...). Volume 0..1.
     virtual std::optional<int> play(const std::string& name, int64_t repeats, const std::string& player,
                                     double volume) = 0;
+    // One play that starts `startMs` into the sound (music resumed where it stopped); a service
+    // that cannot start inside a sound starts it from its beginning.
+    virtual std::optional<int> playFrom(const std::string& name, double startMs, const std::string& player,
+                                        double volume) {
+        return play(name, 1, player, volume);
+    }
     virtual void stop(int channel) = 0;
     // Every sound of every player; `player` names who asked, for the record.
     virtual void stopAll(const std::string& player) = 0;

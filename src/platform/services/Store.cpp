@@ -66,7 +66,7 @@ bool Store::remove(std::string_view key) {
 
 nlohmann::json storeValuesToJson(const StoreValues& values) {
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : values) std::visit([&j, &k](const auto& x) { j[k] = x; }, v);
+    for (auto& kv : values) std::visit([&j, &k = kv.first](const auto& x) { j[k] = x; }, kv.second);
     return j;
 }
 

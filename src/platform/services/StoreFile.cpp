@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/BoundedJson.h"
 #include "platform/base/Trace.h"
 
 namespace glimmer {
@@ -106,27 +107,45 @@ std::string makeDirs(const std::string& path) {
     return {};
 }
 
-std::optional<std::string> readWholeFile(const std::string& path, std::string* error) {
+FileRead readFileBounded(const std::string& path, size_t maxBytes) {
+    FileRead out;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (error) *error = platformMessage(errno);
-        return std::nullopt;
+        // A folder on the way that is not a folder holds no file either.
+        out.status = errno == ENOENT || errno == ENOTDIR ? FileRead::Status::Missing : FileRead::Status::Failed;
+        out.error = platformMessage(errno);
+        return out;
     }
-    std::string out;
     char buf[8192];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            if (error) *error = platformMessage(errno);
+            out.status = FileRead::Status::Failed;
+            out.error = platformMessage(errno);
+            out.bytes.clear();
             ::close(fd);
-            return std::nullopt;
+            return out;
         }
         if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
+        if (out.bytes.size() + size_t(n) > maxBytes) {
+            out.status = FileRead::Status::TooLarge;
+            out.bytes.clear();
+            ::close(fd);
+            return out;
+        }
+        out.bytes.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
+    out.status = FileRead::Status::Ok;
     return out;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, std::string* error) {
+    FileRead r = readFileBounded(path, SIZE_MAX);
+    if (r.status == FileRead::Status::Ok) return std::move(r.bytes);
+    if (error) *error = r.error;
+    return std::nullopt;
 }
 
 std::string syncFolder(const std::string& dir) {
@@ -163,56 +182,86 @@ void StoreFile::putAside(const std::string& path) {
     }
 }
 
-std::optional<std::pair<uint64_t, nlohmann::json>> StoreFile::readCopy(const std::string& path) {
-    std::string error;
-    auto bytes = readWholeFile(path, &error);
-    if (!bytes) {
-        if (!exists(path)) return std::nullopt;
-        trace("store " + name_ + ": cannot read " + path + ": " + error);
-        putAside(path);
+bool sequenceAfter(uint64_t a, uint64_t b) {
+    // Serial-number order: the copies of one store are a save or two apart, never half the range.
+    uint64_t d = a - b;
+    return d != 0 && d < (uint64_t{1} << 63);
+}
+
+std::optional<StoreCopy> checkStoreCopy(std::string_view name, std::string_view bytes, std::string* why) {
+    auto no = [why](std::string reason) -> std::optional<StoreCopy> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    if (bytes.size() > kMaxStoreBytes) return no("larger than " + std::to_string(kMaxStoreBytes) + " bytes");
+    std::string parseWhy;
+    auto doc = parseBoundedJson(bytes, kMaxStoreDepth, &parseWhy);
+    if (!doc) return no(parseWhy);
+    if (!doc->is_object()) return no("not a JSON object");
+    auto field = [&](const char* k) -> const nlohmann::json* {
+        auto it = doc->find(k);
+        return it == doc->end() ? nullptr : &*it;
+    };
+    const auto *n = field("name"), *seq = field("seq"), *payload = field("payload"), *crc = field("crc32");
+    if (!n || !n->is_string() || n->get_ref<const std::string&>() != name) return no("another store's copy");
+    if (!seq || !seq->is_number_unsigned()) return no("no sequence number");
+    if (!payload || !payload->is_object()) return no("the payload is not an object");
+    if (!crc || !crc->is_string()) return no("no checksum");
+    StoreCopy copy{seq->get<uint64_t>(), std::move((*doc)["payload"])};
+    if (crc->get_ref<const std::string&>() != checksum(std::string(name), copy.seq, copy.payload))
+        return no("the checksum does not match");
+    return copy;
+}
+
+std::optional<StoreCopy> StoreFile::readCopy(const std::string& path) {
+    FileRead r = readFileBounded(path, kMaxStoreBytes);
+    if (r.status == FileRead::Status::Missing) return std::nullopt;
+    if (r.status == FileRead::Status::Failed) {
+        // Unread bytes are not damage: the copy stays for a launch that can read it.
+        trace("store " + name_ + ": cannot read " + path + ": " + r.error + "; left in place");
+        readOnly_ = true;
         return std::nullopt;
     }
-    Json doc = Json::parse(*bytes, nullptr, false);
-    bool good = doc.is_object() && doc.contains("name") && doc["name"].is_string() && doc["name"] == name_ &&
-                doc.contains("seq") && doc["seq"].is_number_unsigned() && doc.contains("payload") &&
-                doc.contains("crc32") && doc["crc32"].is_string();
-    if (good) {
-        uint64_t seq = doc["seq"].get<uint64_t>();
-        if (doc["crc32"].get<std::string>() == checksum(name_, seq, doc["payload"]))
-            return std::make_pair(seq, std::move(doc["payload"]));
-    }
-    trace("store " + name_ + ": damaged copy " + path);
+    std::string why = "larger than " + std::to_string(kMaxStoreBytes) + " bytes";
+    if (r.status == FileRead::Status::Ok)
+        if (auto copy = checkStoreCopy(name_, r.bytes, &why)) return copy;
+    trace("store " + name_ + ": damaged copy " + path + " (" + why + ")");
     putAside(path);
     return std::nullopt;
 }
 
 nlohmann::json StoreFile::load() {
     setAside_.clear();
+    readOnly_ = false;
     auto main = readCopy(path_);
     auto prev = readCopy(path_ + ".prev");
     seq_ = 0;
     current_ = Current::None;
-    if (main && (!prev || main->first >= prev->first)) {
-        seq_ = main->first;
+    if (readOnly_) {
+        trace("store " + name_ + ": running on defaults and writing nothing until its copies can be read");
+        return nullptr;
+    }
+    if (main && (!prev || !sequenceAfter(prev->seq, main->seq))) {
+        seq_ = main->seq;
         current_ = Current::Main;
-        return std::move(main->second);
+        return std::move(main->payload);
     }
     if (prev) {
-        seq_ = prev->first;
+        seq_ = prev->seq;
         current_ = Current::Prev;
         trace("store " + name_ + ": using the previous copy");
-        return std::move(prev->second);
+        return std::move(prev->payload);
     }
     if (!setAside_.empty()) trace("store " + name_ + ": no good copy left, starting empty");
     return nullptr;
 }
 
-std::string writeSynced(const std::string& path, std::string_view bytes, const WriteHooks* hooks, bool exclusive) {
+std::string writeSynced(const std::string& path, std::string_view bytes, const WriteHooks* hooks) {
     auto step = [hooks](WriteStep s) {
         if (hooks && hooks->beforeStep) hooks->beforeStep(s);
     };
     step(WriteStep::CreateTemp);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return platformMessage(errno);
     auto fail = [&](int err) {
         ::close(fd);
@@ -252,11 +301,14 @@ std::string writeSynced(const std::string& path, std::string_view bytes, const W
 }
 
 std::string StoreFile::save(const Json& payload) {
-    const uint64_t seq = seq_ + 1;
+    if (readOnly_) return "not written: a stored copy could not be read";
+    const uint64_t seq = seq_ + 1;  // wraps to 0 after the largest, which sequenceAfter orders
     Json doc = {{"name", name_}, {"seq", seq}, {"payload", payload}, {"crc32", checksum(name_, seq, payload)}};
     if (std::string err = makeDirs(dir_); !err.empty()) return err;
     const std::string tmp = path_ + ".tmp";
-    if (std::string err = writeSynced(tmp, dumpJson(doc) + "\n", hooks_, false); !err.empty()) return err;
+    // A temp file left by a crash goes (a link there goes, never its target).
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return platformMessage(errno);
+    if (std::string err = writeSynced(tmp, dumpJson(doc) + "\n", hooks_); !err.empty()) return err;
 
     step(WriteStep::KeepPrevious);
     if (current_ == Current::Main) {

@@ -10,6 +10,12 @@
 // a damaged copy aside as `<safe>.json.corrupt-<n>` so that nobody overwrites it. A save writes
 // `<safe>.json.tmp`, syncs it, keeps the current copy as `.prev`, renames the new one in and
 // syncs the folder: a crash leaves either the old or the new document, never a broken one.
+//
+// Only bytes that were read and do not check are damage. A copy that cannot be read (no file
+// descriptor left, no permission) stays where it is: load gives null and every save of this
+// run is refused, so the progress in it is back on the next launch that can read it. A payload
+// is an object nested at most kMaxStoreDepth deep in a file of at most kMaxStoreBytes; anything
+// else is damage. Sequence numbers compare across their wrap, so the order never breaks.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,14 +62,39 @@ std::string makeDirs(const std::string& path);
 // Reads a whole file; nullopt with `error` set when it cannot.
 std::optional<std::string> readWholeFile(const std::string& path, std::string* error = nullptr);
 
+// A read that stops past `maxBytes`, telling a missing file from one that cannot be read.
+struct FileRead {
+    enum class Status { Ok, Missing, TooLarge, Failed };
+    Status status = Status::Failed;
+    std::string bytes;  // with Ok
+    std::string error;  // the platform's message with Failed
+};
+FileRead readFileBounded(const std::string& path, size_t maxBytes);
+
+// The game's stores hold a few hundred bytes, one or two levels deep.
+inline constexpr size_t kMaxStoreBytes = 1 << 20;
+inline constexpr int kMaxStoreDepth = 8;
+
+// One stored copy's bytes as its sequence number and payload, or nullopt (and why) when they do
+// not check: not JSON, too large or too deep, another store's, a payload that is not an object,
+// a checksum that does not match.
+struct StoreCopy {
+    uint64_t seq = 0;
+    nlohmann::json payload;
+};
+std::optional<StoreCopy> checkStoreCopy(std::string_view name, std::string_view bytes, std::string* why = nullptr);
+// Whether sequence number `a` was written after `b`, across the wrap of the counter.
+bool sequenceAfter(uint64_t a, uint64_t b);
+
 // Flushes a folder's entries (renames, new names) to the disk.
 std::string syncFolder(const std::string& dir);
 
 std::string platformMessage(int err);
 
-// Creates `path` (failing if it exists when `exclusive`), writes every byte, syncs and closes it;
-// on failure removes it. Steps CreateTemp to SyncTemp of `hooks` apply. "" or the platform's message.
-std::string writeSynced(const std::string& path, std::string_view bytes, const WriteHooks* hooks, bool exclusive);
+// Creates `path` afresh (failing if any file or link is there: a link is never written through),
+// writes every byte, syncs and closes it; on failure removes it. Steps CreateTemp to SyncTemp of
+// `hooks` apply. "" or the platform's message.
+std::string writeSynced(const std::string& path, std::string_view bytes, const WriteHooks* hooks);
 
 class StoreFile {
 public:
@@ -81,10 +112,12 @@ public:
     uint64_t sequence() const { return seq_; }
     // Damaged copies the last load moved aside.
     const std::vector<std::string>& setAside() const { return setAside_; }
+    // The last load met a copy it could not read; saves are refused until a load reads them all.
+    bool readOnly() const { return readOnly_; }
 
 private:
     enum class Current { None, Main, Prev };
-    std::optional<std::pair<uint64_t, Json>> readCopy(const std::string& path);
+    std::optional<StoreCopy> readCopy(const std::string& path);
     void putAside(const std::string& path);
     void step(WriteStep s) const;
 
@@ -95,6 +128,7 @@ private:
     uint64_t seq_ = 0;
     Current current_ = Current::None;
     std::vector<std::string> setAside_;
+    bool readOnly_ = false;
 };
 
 }  // namespace glimmer

@@ -5,8 +5,9 @@
 //   if (!p) { trace(p.error); return; }
 //   for (pugi::xml_node b : xmlChildren(p.root(), "banner")) use(xmlAttr(b, "image"));
 //
-// Whitespace-only text is dropped, DOCTYPE and entity declarations are skipped and never
-// fetched. A document that does not parse is a result with an error text, never an exception.
+// Whitespace-only text is dropped (written as references too), DOCTYPE and entity declarations
+// are skipped and never fetched, and a character reference to NUL is refused. A document that
+// does not parse is a result with an error text, never an exception.
 #include <memory>
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "app/Tracking.h"
+#include "shared/Tracking.h"
 
-#include "app/Services.h"
 #include "platform/base/Trace.h"
 #include "platform/services/Analytics.h"
+#include "shared/Services.h"
 
 void Tracking::screenView(const std::string& suffix) {
     if (auto* a = AppServices::get().analytics) a->screenView(PREFIX + suffix);

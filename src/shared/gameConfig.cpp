@@ -1,4 +1,4 @@
-#include "app/gameConfig.h"
+#include "shared/gameConfig.h"
 
 std::vector<int> gameConfig::numbersArray;
 std::vector<std::string> gameConfig::lettersArray;

@@ -1,9 +1,11 @@
 #pragma once
-// The app's shared state: every screen reads and writes these fields directly. Nothing here is
-// stored; every launch starts from these values (only the unlocked counts come back from the
-// decoration store).
+// The app's shared state: every screen reads and writes these fields directly, except GAME_STATE,
+// which only the controller writes. Nothing here is stored; every launch starts from these
+// values (only the unlocked counts come back from the decoration store).
 #include <string>
 #include <vector>
+
+#include "shared/GameState.h"
 
 namespace glimmer {
 class Stage;
@@ -27,7 +29,7 @@ struct Repository {
     static double ration;
     static double FX_VOLUME;
     static double MUSIC_VOLUME;
-    static std::string GAME_STATE;
+    static GameState GAME_STATE;  // moved by the controller only
     static std::string globalElementClick;
     static constexpr int sliderTopLimit = 231;
     static constexpr double distanceElements = 20;
@@ -37,6 +39,9 @@ struct Repository {
 
     // Every value back to its launch value (tests start each app from here).
     static void reset();
+
+private:
+    friend class codeIgniter;
     // Sets GAME_STATE and records the change in the trace.
-    static void setState(const std::string& value);
+    static void setState(GameState value);
 };

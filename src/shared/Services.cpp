@@ -1,4 +1,4 @@
-#include "app/Services.h"
+#include "shared/Services.h"
 
 namespace {
 AppServices g_services;

@@ -1,9 +1,9 @@
-#include "app/FxSound.h"
+#include "shared/FxSound.h"
 
-#include "app/Repository.h"
-#include "app/Services.h"
 #include "platform/base/Trace.h"
 #include "platform/services/SoundService.h"
+#include "shared/Repository.h"
+#include "shared/Services.h"
 
 namespace {
 glimmer::SoundService* service() { return AppServices::get().sound; }
@@ -67,9 +67,14 @@ void SoundPlayer::StopSound(const std::string& name) {
 
 void SoundPlayer::StopSound() {
     if (auto* s = service()) s->stopAll(tag_);
-    // Both players' plays are gone.
+    // Both players' plays are gone, and with them every looping mark: the music must be able
+    // to start again.
     for (SoundPlayer* p : {&FxSound::player(), &MusicSound::player()})
-        for (auto& [n, e] : p->table_) e.channel.reset();
+        for (auto& [n, e] : p->table_) {
+            e.channel.reset();
+            e.repeats = 0;
+            e.looping = false;
+        }
 }
 
 bool SoundPlayer::SetVolume(double value) {

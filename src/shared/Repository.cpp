@@ -1,4 +1,4 @@
-#include "app/Repository.h"
+#include "shared/Repository.h"
 
 #include "platform/base/Trace.h"
 
@@ -6,7 +6,7 @@ glimmer::Stage* Repository::STAGE_REF = nullptr;
 double Repository::ration = 1;
 double Repository::FX_VOLUME = 1;
 double Repository::MUSIC_VOLUME = 1;
-std::string Repository::GAME_STATE = "intro";
+GameState Repository::GAME_STATE = GameState::intro;
 std::string Repository::globalElementClick;
 
 const std::vector<DecorationCategory> Repository::DECORATION_CATEGORIES = {
@@ -29,12 +29,12 @@ void Repository::reset() {
     ration = 1;
     FX_VOLUME = 1;
     MUSIC_VOLUME = 1;
-    GAME_STATE = "intro";
+    GAME_STATE = GameState::intro;
     globalElementClick.clear();
     UNLOACKED_CATEGORIES = launchUnlocks();
 }
 
-void Repository::setState(const std::string& value) {
+void Repository::setState(GameState value) {
     GAME_STATE = value;
-    glimmer::Trace::get().record("state", {{"value", value}});
+    glimmer::Trace::get().record("state", {{"value", std::string(stateName(value))}});
 }

@@ -1,0 +1,18 @@
+#include "data/AppData.h"
+
+#include "data/PlayerData.h"
+#include "data/cookieManager.h"
+
+std::shared_ptr<PlayerData> AppData::myCookie = std::make_shared<PlayerData>();
+std::shared_ptr<cookieManager> AppData::myCookieDecoration;
+std::shared_ptr<CrossPromotion> AppData::myQuillon;
+double AppData::wr = 1280;
+double AppData::hr = 820;
+
+void AppData::reset() {
+    myCookie = std::make_shared<PlayerData>();
+    myCookieDecoration.reset();
+    myQuillon.reset();
+    wr = 1280;
+    hr = 820;
+}
