@@ -275,3 +275,8 @@ std::shared_ptr<T> make(A&&... a) {
 }
 
 }  // namespace glimmer
+
+// The leaves live in files of their own; whoever draws with the tree gets them here.
+#include "platform/core/Bitmap.h"     // IWYU pragma: export
+#include "platform/core/Shape.h"      // IWYU pragma: export
+#include "platform/core/TextField.h"  // IWYU pragma: export
