@@ -4,8 +4,15 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+
+#include <spawn.h>
+#include <unistd.h>
 
 #include "app/DocumentClass.h"
 #include "framework/FrameworkServices.h"
@@ -43,9 +50,46 @@ struct RealServices {
     std::unique_ptr<DiskFiles> files;
 };
 
-int64_t wallClock() {
+int64_t systemClock() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// GLIMMER_TEST_NOW_MS (milliseconds since 1970) sets the wall clock for tests that run the
+// program as a whole, days apart; it then runs on at the real pace.
+int64_t wallClock() {
+    static const int64_t offset = [] {
+        const char* v = std::getenv("GLIMMER_TEST_NOW_MS");
+        int64_t at = 0;
+        if (!v || !*v) return int64_t(0);
+        auto [end, ec] = std::from_chars(v, v + std::strlen(v), at);
+        if (ec != std::errc() || *end) {
+            trace("GLIMMER_TEST_NOW_MS is not a whole number; the real clock it is");
+            return int64_t(0);
+        }
+        return at - systemClock();
+    }();
+    return systemClock() + offset;
+}
+
+// How long the timer's mode stays for a click on the reminder it showed.
+constexpr int64_t kClickWaitMs = 10 * 60 * 1000;
+
+// The game again, from the same program file, as a tap on a reminder starts it. No shell.
+void launchFromReminder(const Options& o, const std::string& extra) {
+    std::error_code ec;
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (exe.empty()) exe = "glimmerdell";
+    std::vector<std::string> args = {exe, "--opened-from-notification", extra};
+    if (!o.dataDir.empty()) args.insert(args.end(), {"--data-dir", o.dataDir});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (int rc = posix_spawnp(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ); rc != 0)
+        trace("reminder: the game does not start: " + std::string(std::strerror(rc)));
+    else
+        trace("reminder: the game starts from reminder " + extra);
 }
 
 // A uniform draw in [0, 1) from the system's entropy, never from the game's seeded source:
@@ -86,6 +130,8 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     real.settings = std::make_unique<FileSettings>();
     real.settings->load();
     for (auto& kv : o.sets) real.settings->applyOverride(kv);
+    if (!o.fps) Runtime::get().setFrameRate(double(real.settings->getInt("frameRate")));
+    Trace::get().record("frameRate", {{"fps", Runtime::get().frameRate()}, {"from", o.fps ? "--fps" : "settings"}});
     std::string data = dataFolder(o.dataDir);
     real.stores = std::make_unique<FileStoreFactory>(data);
     // The mixer takes the pack's sounds relative to the pack and refuses any other path.
@@ -104,10 +150,13 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     cfg.appName = "Glimmerdell";
     real.analytics = std::make_unique<AnalyticsClient>(*real.http, cfg);
     real.notifications = std::make_unique<DesktopNotifications>(data, o.openedFromNotification);
+    real.notifications->setDesktopEntry(GLIMMER_APP_ID);
     real.urls = std::make_unique<DesktopUrlOpener>();
     real.apps = std::make_unique<DesktopAppRegistry>();
     std::string docs = !o.documentsDir.empty() ? o.documentsDir : real.settings->getText("documentsDir", "");
     real.files = std::make_unique<DiskFiles>(documentsFolder(docs));
+    // Without an override the desktop's pictures folder takes the pictures.
+    if (docs.empty()) real.files->mapPictures(picturesFolder());
     real.files->removeStaleTemps(saveJpg::FOLDER);
 
     AppServices s;
@@ -122,6 +171,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     s.http = real.http.get();
     s.wallClockMs = wallClock;
     s.trackingId = tracking;
+    s.startMuted = o.mute;
     AppServices::set(s);
     vessa::FrameworkServices::set({real.sound.get(), real.stores.get()});
     // The cross-promotion module reports to its own account through a tracker of its own.
@@ -138,4 +188,12 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
                                 [] { return AppServices::get().http && AppServices::get().http->pending() ? 16.0 : 1000.0; }});
     setStateProvider([] { return std::string(stateName(Repository::GAME_STATE)); });
     return app;
+}
+
+int deliverGlimmerdellReminders(const Options& o) {
+    DesktopNotifications notes(dataFolder(o.dataDir));
+    notes.setDesktopEntry(GLIMMER_APP_ID);
+    auto d = notes.deliverDue(wallClock(), kClickWaitMs, [&](const std::string& extra) { launchFromReminder(o, extra); });
+    if (!d.problem.empty()) std::fprintf(stderr, "glimmerdell: reminders stay due: %s\n", d.problem.c_str());
+    return 0;
 }

@@ -10,3 +10,7 @@ class DisplayObject;
 
 // Makes the services (they live for the rest of the process) and the app's root.
 std::shared_ptr<glimmer::DisplayObject> makeGlimmerdell(const glimmer::Options& options);
+
+// `--deliver-reminders`: shows what came due while the game was closed, then exits; a click on
+// the reminder starts the game as `--opened-from-notification EXTRA`.
+int deliverGlimmerdellReminders(const glimmer::Options& options);

@@ -3,5 +3,6 @@
 
 int main(int argc, char** argv) {
     glimmer::setAppFactory(makeGlimmerdell);
+    glimmer::setDeliveryMode(deliverGlimmerdellReminders);
     return glimmer::runMain(argc, argv);
 }

@@ -37,7 +37,7 @@ void DocumentClass::startUp() {
     if (!myCookie) myCookie = std::make_shared<PlayerData>();
     myCookie->setPlayerCookieData();
 
-    const double volume = soundSwitch::load() ? 1 : 0;
+    const double volume = !services.startMuted && soundSwitch::load() ? 1 : 0;
     Repository::FX_VOLUME = volume;
     Repository::MUSIC_VOLUME = volume;
 

@@ -32,6 +32,8 @@ struct AppServices {
     std::function<int64_t()> wallClockMs;
     // The app's tracking id (a setting).
     std::string trackingId;
+    // Sound and music start off for this run (--mute); the stored switch is left as it is.
+    bool startMuted = false;
 
     static AppServices& get();
     static void set(const AppServices& s);

@@ -67,9 +67,65 @@ TEST_F(Binary, HelpNeedsNoDisplay) {
 }
 
 TEST_F(Binary, AWindowWithoutADisplaySaysHowToRunHeadless) {
-    EXPECT_EQ(run("--demo", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"), 1);
-    EXPECT_NE(output.find("glimmerdell: no display available"), std::string::npos) << output;
-    EXPECT_NE(output.find("--headless --script FILE"), std::string::npos) << output;
+    for (const char* env : {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                            "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR"}) {
+        EXPECT_EQ(run("--demo", env), 1);
+        EXPECT_EQ(output.rfind("glimmerdell: no display available", 0), 0u) << output;
+        EXPECT_NE(output.find("--headless --script FILE"), std::string::npos) << output;
+        // One line, whatever the drivers SDL tried on the way.
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
+}
+
+TEST_F(Binary, VersionComesFromTheBuild) {
+    EXPECT_EQ(run("--version", "-u DISPLAY -u WAYLAND_DISPLAY"), 0);
+    EXPECT_EQ(output, std::string("glimmerdell ") + GLIMMER_VERSION + "\n");
+}
+
+TEST_F(Binary, TheFrameRateComesFromTheSettingsUnlessFpsIsGiven) {
+    struct Case {
+        const char* settingsFile;  // nullptr: none
+        const char* args;
+        double fps;
+    };
+    const Case cases[] = {
+        {nullptr, "", 60},
+        {R"({"frameRate": 24})", "", 24},
+        {R"({"frameRate": 24})", "--set frameRate=30", 30},
+        {R"({"frameRate": 24})", "--fps 50", 50},
+        {R"({"frameRate": 999})", "", 60},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.settingsFile ? c.settingsFile : "no file") + " " + c.args);
+        fs::remove_all(dir / "config");
+        fs::create_directories(dir / "config" / "glimmerdell");
+        if (c.settingsFile) std::ofstream(dir / "config" / "glimmerdell" / "settings.json") << c.settingsFile;
+        ASSERT_EQ(run(std::string("--headless --data-dir data --documents-dir docs --trace t.jsonl ") + c.args), 0) << output;
+        std::ifstream trace(dir / "t.jsonl");
+        std::string line, found;
+        while (std::getline(trace, line))
+            if (line.find("\"kind\":\"frameRate\"") != std::string::npos) found = line;
+        std::ostringstream want;
+        want << "\"fps\":" << std::fixed;
+        want.precision(1);
+        want << c.fps;
+        EXPECT_NE(found.find(want.str()), std::string::npos) << found;
+    }
+}
+
+TEST_F(Binary, ASettingsFileThatCannotBeUsedSaysSoOnStderr) {
+    fs::create_directories(dir / "config" / "glimmerdell");
+    std::ofstream(dir / "config" / "glimmerdell" / "settings.json") << "{ not json";
+    ASSERT_EQ(run("--headless --data-dir data --documents-dir docs"), 0) << output;
+    EXPECT_EQ(output.rfind("glimmerdell: settings file ", 0), 0u) << output;
+    EXPECT_NE(output.find("ignored ("), std::string::npos) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+
+    fs::remove(dir / "config" / "glimmerdell" / "settings.json");
+    fs::create_directories(dir / "config" / "glimmerdell" / "settings.json");  // a folder, not a file
+    ASSERT_EQ(run("--headless --data-dir data --documents-dir docs"), 0) << output;
+    EXPECT_NE(output.find("cannot be read"), std::string::npos) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
 TEST_F(Binary, AHeadlessScriptPassesShootsAndTraces) {

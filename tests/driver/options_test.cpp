@@ -66,7 +66,7 @@ TEST_P(BadCommandLines, AreRefusedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, BadCommandLines,
-    ::testing::Values(Bad{{"--window"}, "unknown option --window"}, Bad{{"extra"}, "unknown option extra"},
+    ::testing::Values(Bad{{"--windowed"}, "unknown option --windowed"}, Bad{{"extra"}, "unknown option extra"},
                       Bad{{"--script"}, "--script needs a FILE"}, Bad{{"--screen", "1280"}, "WxH"},
                       Bad{{"--screen", "0x820"}, "WxH"}, Bad{{"--screen", "12a0x820"}, "WxH"},
                       Bad{{"--screen", "1280x820x2"}, "WxH"}, Bad{{"--seed", "-1"}, "whole number"},
@@ -78,7 +78,33 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{{"--set=frameRate=0"}, "frameRate out of range"},
                       Bad{{"--set", "frameRate=241"}, "frameRate out of range"},
                       Bad{{"--headless=yes"}, "takes no value"}, Bad{{"--trace="}, "needs a FILE"},
-                      Bad{{"--opened-from-notification"}, "needs a value"}));
+                      Bad{{"--opened-from-notification"}, "needs a value"}, Bad{{"--mute=1"}, "takes no value"},
+                      Bad{{"--fullscreen=no"}, "takes no value"}, Bad{{"--deliver-reminders=now"}, "takes no value"}));
+
+TEST(Options, DesktopFlagsChooseTheStartAndTheLastOfFullscreenAndWindowWins) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<bool> fullscreen;
+        bool mute, deliver, version;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, false, false, false},
+        {{"--fullscreen"}, true, false, false, false},
+        {{"--window"}, false, false, false, false},
+        {{"--window", "--fullscreen"}, true, false, false, false},
+        {{"--fullscreen", "--window", "--mute"}, false, true, false, false},
+        {{"--deliver-reminders"}, std::nullopt, false, true, false},
+        {{"--version"}, std::nullopt, false, false, true},
+    };
+    for (auto& c : cases) {
+        auto o = parse(c.args);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->fullscreen, c.fullscreen);
+        EXPECT_EQ(o->mute, c.mute);
+        EXPECT_EQ(o->deliverReminders, c.deliver);
+        EXPECT_EQ(o->version, c.version);
+    }
+}
 
 TEST(Options, ScreenSizesParseOrNot) {
     struct Case {
@@ -131,8 +157,18 @@ TEST(Main, HelpPrintsTheUsageAndSucceedsWithoutAWindow) {
     EXPECT_EQ(out, usageText());
     for (const char* opt : {"--headless", "--script FILE", "--screen WxH", "--seed N", "--data-dir DIR",
                             "--documents-dir DIR", "--trace FILE", "--gallery DIR", "--assets DIR", "--fps N",
-                            "--set key=value", "--opened-from-notification EXTRA", "--demo", "expect state VALUE"})
+                            "--set key=value", "--opened-from-notification EXTRA", "--demo", "expect state VALUE",
+                            "--version", "--fullscreen", "--window", "--mute", "--deliver-reminders"})
         EXPECT_NE(out.find(opt), std::string::npos) << opt;
+}
+
+TEST(Main, VersionPrintsTheBuildsVersionAndSucceedsWithoutAWindow) {
+    const char* argv[] = {"glimmerdell", "--version"};
+    ::testing::internal::CaptureStdout();
+    int rc = runMain(2, const_cast<char**>(argv));
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(out, std::string("glimmerdell ") + GLIMMER_VERSION + "\n");
 }
 
 TEST(Main, ABadCommandLineExitsTwoAndPointsAtHelp) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "DriverFixture.h"
+#include "platform/base/Trace.h"
 #include "platform/sdl/Main.h"
 #include "platform/sdl/Window.h"
 
@@ -157,6 +158,49 @@ TEST_F(WindowTest, FocusChangesDeactivateAndActivateOnce) {
     win->handle(fg);
     win->handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     EXPECT_EQ(seen, "off on ");
+}
+
+TEST_F(WindowTest, F11SwitchesFullScreenAndBackToTheWindowsSize) {
+    EXPECT_FALSE(win->fullscreen());
+    int backs = 0;
+    rt.stage().on(ev::KeyDown, [&](Event& e) { backs += e.keyCode == key::Back; });
+    win->handle(keyDown(SDL_SCANCODE_F11));
+    EXPECT_TRUE(win->fullscreen());
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) win->handle(e);
+    win->handle(keyDown(SDL_SCANCODE_F11));
+    while (SDL_PollEvent(&e)) win->handle(e);
+    EXPECT_FALSE(win->fullscreen());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(win->sdlWindow(), &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 1000);
+    EXPECT_EQ(rt.stage().deviceWidth(), 800);
+    // F11 is the window's own key: the game never hears it as BACK.
+    EXPECT_EQ(backs, 0);
+    EXPECT_FALSE(rt.stage().exitRequested());
+}
+
+TEST(WindowStart, FullScreenOrAWindowAsConfiguredWithTheIcon) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    for (bool full : {true, false}) {
+        Runtime rt;
+        Window win(rt);
+        Window::Config c;
+        c.fullscreen = full;
+        c.iconPath = std::string(GLIMMER_TEST_BUILD_DIR) + "/assets/icons/128.png";
+        std::string err;
+        size_t mark = Trace::get().history().size();
+        ASSERT_TRUE(win.open(c, &err)) << err;
+        EXPECT_EQ(win.fullscreen(), full);
+        EXPECT_TRUE(SDL_GetWindowFlags(win.sdlWindow()) & SDL_WINDOW_RESIZABLE);
+        // An icon that loads leaves no trace line about it.
+        auto& h = Trace::get().history();
+        for (size_t i = mark; i < h.size(); ++i)
+            EXPECT_EQ(h[i].value("text", "").find("no icon"), std::string::npos) << h[i].dump();
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 TEST_F(WindowTest, AQuitEventEndsTheLoop) {

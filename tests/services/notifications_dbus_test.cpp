@@ -3,6 +3,8 @@
 #ifdef GLIMMER_HAVE_LIBNOTIFY
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -48,6 +50,7 @@ struct Shown {
     uint32_t id;
     std::string app, summary, body;
     std::vector<std::string> actions;
+    std::string icon, desktopEntry;
 };
 
 // A notification server on its own thread and connection, as a desktop would run one.
@@ -71,6 +74,14 @@ public:
     // The user clicks the notification.
     void click(uint32_t id, const char* action) { emit("ActionInvoked", g_variant_new("(us)", id, action)); }
     void dismiss(uint32_t id) { emit("NotificationClosed", g_variant_new("(uu)", id, 2u)); }
+    // The next notification after the first `seen`, once it is shown (a guard, not a timing).
+    std::optional<Shown> awaitShown(size_t seen) {
+        for (int i = 0; i < 1500; ++i) {
+            if (auto all = shown(); all.size() > seen) return all[seen];
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::nullopt;
+    }
 
 private:
     void emit(const char* signal, GVariant* args) {
@@ -98,10 +109,12 @@ private:
             GVariant* hints;
             int timeout;
             g_variant_get(params, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints, &timeout);
-            Shown s{0, app, summary, body, {}};
+            Shown s{0, app, summary, body, {}, icon, {}};
             const char* a;
             while (g_variant_iter_next(actions, "&s", &a)) s.actions.push_back(a);
             g_variant_iter_free(actions);
+            const char* entry = nullptr;
+            if (g_variant_lookup(hints, "desktop-entry", "&s", &entry)) s.desktopEntry = entry;
             g_variant_unref(hints);
             {
                 std::lock_guard lock(self->mutex_);
@@ -281,6 +294,155 @@ TEST_F(DesktopService, AServiceWithoutActionsShowsTheReminderWithoutButtons) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().body, "Help the Princess solve more puzzles!");
     EXPECT_TRUE(shown.back().actions.empty());
+}
+
+constexpr int64_t kDay = 24LL * 60 * 60 * 1000;
+constexpr const char* kAppId = "com.quillonmedia.glimmerdell";
+
+// The schedule as the game leaves it when it closes.
+void closedGameSchedule(const std::string& dir, const std::vector<Reminder>& reminders) {
+    DesktopNotifications game(dir);
+    game.start(nullptr);
+    game.cancelAll();
+    for (auto& r : reminders) game.schedule(r);
+    ASSERT_EQ(game.save(), "");
+}
+
+std::vector<int> scheduledIds(const std::string& dir) {
+    std::vector<int> ids;
+    StoreFile file(dir, "notifications");
+    const nlohmann::json doc = file.load();
+    if (doc.is_object() && doc.contains("reminders"))
+        for (auto& r : doc["reminders"]) ids.push_back(r["id"].get<int>());
+    return ids;
+}
+
+const std::vector<Reminder> kSeries = {
+    {2000, kNow + 1 * kDay, "Glimmerdell", "Let's have more fun!", "Cool!", "1"},
+    {3000, kNow + 2 * kDay, "Glimmerdell", "Discover more Princess gifts!", "Cool!", "2"},
+    {4000, kNow + 3 * kDay, "Glimmerdell", "Help the Princess solve more puzzles!", "Cool!", "3"},
+};
+
+TEST_F(DesktopService, TheTimersModeShowsTheLatestDueReminderOnceAndAClickStartsTheGame) {
+    closedGameSchedule(data_.path(), kSeries);
+    size_t seen = server_->shown().size();
+    std::vector<std::string> launched;
+    // The child clicks the reminder once it is on the screen.
+    std::thread child([&] {
+        if (auto s = server_->awaitShown(seen)) server_->click(s->id, "default");
+    });
+    DesktopNotifications timer(data_.path());
+    timer.setDesktopEntry(kAppId);
+    auto d = timer.deliverDue(kNow + 2 * kDay + 1000, 15000, [&](const std::string& extra) { launched.push_back(extra); });
+    child.join();
+
+    ASSERT_TRUE(d.shown);
+    EXPECT_EQ(d.shown->id, 3000);
+    EXPECT_EQ(d.superseded, 1);
+    EXPECT_EQ(d.clicked, "2");
+    EXPECT_EQ(launched, std::vector<std::string>{"2"});
+    auto shown = server_->shown();
+    ASSERT_EQ(shown.size(), seen + 1);
+    EXPECT_EQ(shown.back().body, "Discover more Princess gifts!");
+    EXPECT_EQ(shown.back().icon, kAppId);
+    EXPECT_EQ(shown.back().desktopEntry, kAppId);
+    // Both due ones are recorded as shown; the next one waits for its day.
+    EXPECT_EQ(scheduledIds(data_.path()), std::vector<int>{4000});
+
+    DesktopNotifications again(data_.path());
+    auto second = again.deliverDue(kNow + 2 * kDay + 2000, 0, nullptr);
+    EXPECT_FALSE(second.shown);
+    EXPECT_EQ(server_->shown().size(), seen + 1);
+}
+
+TEST_F(DesktopService, WithoutANotificationServiceDueRemindersStayDue) {
+    closedGameSchedule(data_.path(), kSeries);
+    std::optional<std::string> address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::optional<std::string> runtime;
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR")) runtime = r;
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("XDG_RUNTIME_DIR", data_.path().c_str(), 1);  // a runtime folder without a bus
+    auto d = DesktopNotifications(data_.path()).deliverDue(kNow + 2 * kDay + 1000, 0, nullptr);
+    setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
+    if (runtime) setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_FALSE(d.shown);
+    EXPECT_EQ(d.problem, "no session bus");
+    EXPECT_EQ(scheduledIds(data_.path()), (std::vector<int>{2000, 3000, 4000}));
+
+    // The next run with a service shows what has been waiting.
+    DesktopNotifications later(data_.path());
+    auto shownLater = later.deliverDue(kNow + 2 * kDay + 5000, 0, nullptr);
+    ASSERT_TRUE(shownLater.shown);
+    EXPECT_EQ(shownLater.shown->id, 3000);
+}
+
+TEST_F(DesktopService, TheTimersModeLeavesTheScheduleToARunningGame) {
+    closedGameSchedule(data_.path(), kSeries);
+    DesktopNotifications game(data_.path());
+    game.start(nullptr);  // the game is open and owns the schedule
+    size_t seen = server_->shown().size();
+    DesktopNotifications timer(data_.path());
+    auto d = timer.deliverDue(kNow + 2 * kDay + 1000, 0, nullptr);
+    EXPECT_FALSE(d.shown);
+    EXPECT_EQ(server_->shown().size(), seen);
+    EXPECT_EQ(scheduledIds(data_.path()), (std::vector<int>{2000, 3000, 4000}));
+}
+
+// The program as the desktop runs it: the game started at T, closed; two days later the
+// timer starts `glimmerdell --deliver-reminders` as a process of its own.
+class DeliveryProcess : public DesktopService {
+protected:
+    void SetUp() override {
+        DesktopService::SetUp();
+        if (IsSkipped()) return;
+        exe_ = std::string(GLIMMER_TEST_BUILD_DIR) + "/glimmerdell";
+        if (!std::filesystem::exists(exe_)) GTEST_SKIP() << exe_ << " is not built";
+    }
+    pid_t start(int64_t nowMs, std::vector<std::string> args) {
+        args.insert(args.begin(), exe_);
+        for (auto a : {"--data-dir", data_.path().c_str()}) args.push_back(a);
+        const std::string now = std::to_string(nowMs), config = data_ / "config";
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("GLIMMER_TEST_NOW_MS", now.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(exe_.c_str(), argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+    static int finish(pid_t pid) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string exe_;
+};
+
+TEST_F(DeliveryProcess, AReminderDueWhileTheGameIsClosedIsDeliveredOnce) {
+    constexpr int64_t T = kNow;
+    ASSERT_EQ(finish(start(T, {"--headless", "--documents-dir", data_ / "docs"})), 0);
+    EXPECT_EQ(scheduledIds(data_.path()).size(), 17u);
+
+    size_t seen = server_->shown().size();
+    pid_t timer = start(T + 2 * kDay, {"--deliver-reminders", "--trace", data_ / "deliver.jsonl"});
+    auto shown = server_->awaitShown(seen);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->summary, "Glimmerdell");
+    EXPECT_EQ(shown->body, "Discover more Princess gifts!");
+    EXPECT_EQ(shown->desktopEntry, kAppId);
+    server_->dismiss(shown->id);  // the child closes it: the mode ends
+    EXPECT_EQ(finish(timer), 0);
+    EXPECT_EQ(scheduledIds(data_.path()).size(), 15u);  // the 1-day and 2-day reminders are done
+
+    // The next run of the timer that day finds nothing due.
+    ASSERT_EQ(finish(start(T + 2 * kDay + 3600 * 1000, {"--deliver-reminders"})), 0);
+    EXPECT_EQ(server_->shown().size(), seen + 1);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(NoDesktop, EveryCallIsANotificationRecordWithItsFields) {
     EXPECT_EQ(recs[2], expected);
 }
 
-TEST_F(NoDesktop, AReminderFiresOnceWhenItComesDueAndLeavesTheSchedule) {
+TEST_F(NoDesktop, ADueReminderWithoutAServiceStaysDueAndIsTriedAgainAMinuteLater) {
     DesktopNotifications n(dir_.path());
     launch(n, kLaunch);
     size_t mark = Trace::get().history().size();
@@ -112,16 +112,20 @@ TEST_F(NoDesktop, AReminderFiresOnceWhenItComesDueAndLeavesTheSchedule) {
 #ifdef GLIMMER_HAVE_LIBNOTIFY
     EXPECT_NE(lines[0].find("not shown: no session bus"), std::string::npos) << lines[0];
 #endif
-    EXPECT_EQ(n.scheduled().size(), 15u);
+    EXPECT_EQ(n.scheduled().size(), 17u) << "nothing is dropped";
 
+    // Not asked again every frame, but a minute later.
     mark = Trace::get().history().size();
-    n.tick(kLaunch + 2 * kDay + 1);
-    EXPECT_TRUE(traceTextsSince(mark).empty()) << "each fires once";
+    n.tick(kLaunch + 2 * kDay + 16);
+    n.tick(kLaunch + 2 * kDay + 59 * 1000);
+    EXPECT_TRUE(traceTextsSince(mark).empty());
+    n.tick(kLaunch + 2 * kDay + 60 * 1000);
+    EXPECT_EQ(traceTextsSince(mark).size(), 2u);
 
     DesktopNotifications again(dir_.path());
+    n.save();
     again.start(nullptr);
-    EXPECT_EQ(again.scheduled().size(), 15u);
-    EXPECT_EQ(again.scheduled().front().id, 4000);
+    EXPECT_EQ(again.scheduled().size(), 17u);
 }
 
 TEST_F(NoDesktop, TicksWithoutChangesDoNotWriteTheSchedule) {

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <random>
 
+#include <sys/stat.h>
+
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
@@ -22,6 +24,7 @@ namespace glimmer {
 
 namespace {
 AppFactory g_factory;
+DeliveryMode g_delivery;
 StateProvider g_state;
 Options g_options;
 struct Pump {
@@ -51,6 +54,19 @@ struct SdlSession {
     ~SdlSession() { SDL_Quit(); }
 };
 
+// Without a runtime folder no Wayland compositor can be reached, and libwayland says so on
+// stderr before SDL tries the next driver: leave it out, so a start without a display gives
+// our one line only.
+void skipUnreachableWayland() {
+    if (SDL_getenv("SDL_VIDEODRIVER")) return;
+    const char* display = SDL_getenv("WAYLAND_DISPLAY");
+    if (display && display[0] == '/') return;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    struct stat st;
+    if (runtime && runtime[0] == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+}
+
 std::string exeDir() {
     char* base = SDL_GetBasePath();
     if (!base) return {};
@@ -62,6 +78,7 @@ std::string exeDir() {
 
 void setAppFactory(AppFactory f) { g_factory = std::move(f); }
 bool hasAppFactory() { return bool(g_factory); }
+void setDeliveryMode(DeliveryMode f) { g_delivery = std::move(f); }
 
 void setStateProvider(StateProvider p) { g_state = std::move(p); }
 std::string appState() { return g_state ? g_state() : std::string(); }
@@ -104,6 +121,22 @@ int runMain(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
+    if (o.version) {
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
+    }
+    if (o.deliverReminders) {
+        if (!g_delivery) {
+            std::fprintf(stderr, "glimmerdell: this build delivers no reminders\n");
+            return 1;
+        }
+        Trace& tr = Trace::get();
+        tr.setKeepHistory(false);
+        if (!o.traceFile.empty()) tr.openFile(o.traceFile);
+        int rc = g_delivery(o);
+        tr.closeFile();
+        return rc;
+    }
 
     // The script is read before anything starts: a malformed one runs nothing.
     ParsedScript script;
@@ -135,6 +168,7 @@ int runMain(int argc, char** argv) {
 
     bool headless = o.headless || !o.galleryDir.empty();
     if (headless) prepareHeadlessEnvironment();
+    else skipUnreachableWayland();
     SdlSession sdl;
     setStopSignal(0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -211,6 +245,9 @@ int runMain(int argc, char** argv) {
             wc.width = *o.screenW, wc.height = *o.screenH;
             fitToDisplay(wc.width, wc.height);
         }
+        // Full screen unless a window is asked for, by --window or a --screen size.
+        wc.fullscreen = o.fullscreen.value_or(!o.screenW);
+        if (!pack.empty()) wc.iconPath = pack + "/icons/128.png";
         if (!window->open(wc, &why)) {
             std::fprintf(stderr,
                          "glimmerdell: no display available (%s); run with --headless --script FILE, or under "

@@ -22,6 +22,11 @@ using AppFactory = std::function<std::shared_ptr<DisplayObject>(const Options&)>
 void setAppFactory(AppFactory f);
 bool hasAppFactory();
 
+// The app's mode without a window (`--deliver-reminders`): runs instead of everything else and
+// gives the exit code. Without one the mode says it is not available.
+using DeliveryMode = std::function<int(const Options&)>;
+void setDeliveryMode(DeliveryMode f);
+
 // The navigation state as the app knows it, read by `expect state`. The app records its own
 // state changes in the trace ({"kind":"state","value":…}).
 using StateProvider = std::function<std::string()>;

@@ -64,6 +64,18 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         if (a == "--help" || a == "-h") {
             if (!flag()) return fail(a + " takes no value");
             o.help = true;
+        } else if (a == "--version") {
+            if (!flag()) return fail(a + " takes no value");
+            o.version = true;
+        } else if (a == "--fullscreen" || a == "--window") {
+            if (!flag()) return fail(a + " takes no value");
+            o.fullscreen = a == "--fullscreen";
+        } else if (a == "--mute") {
+            if (!flag()) return fail(a + " takes no value");
+            o.mute = true;
+        } else if (a == "--deliver-reminders") {
+            if (!flag()) return fail(a + " takes no value");
+            o.deliverReminders = true;
         } else if (a == "--headless") {
             if (!flag()) return fail(a + " takes no value");
             o.headless = true;
@@ -119,13 +131,18 @@ std::string usageText() {
     return R"(usage: glimmerdell [options]
 
   --help                      this text
+  --version                   the version, then exit
+  --fullscreen                start full screen (the default); F11 switches at any time
+  --window                    start in a window
+  --mute                      start with sound and music off
   --headless                  no window and no audio device; runs the script, then exits
   --script FILE               run the steps of FILE, then exit (in a window too): 0 when all
                               hold, 1 when a step fails, 2 when a line is malformed
   --screen WxH                device screen in pixels (headless default 1280x820; in a window,
                               a resizable window of that size instead of full screen)
   --seed N                    seed of the random source
-  --fps N                     display frames per second (1 to 240, default 60)
+  --fps N                     display frames per second (1 to 240; default: the frameRate
+                              setting, else 60)
   --data-dir DIR              where the stores and the app state live
   --documents-dir DIR         where saved pictures go
   --trace FILE                write the JSON-lines trace to FILE
@@ -134,6 +151,8 @@ std::string usageText() {
   --set key=value             override a setting (repeatable)
   --opened-from-notification EXTRA
                               start as if a reminder with this extra was tapped
+  --deliver-reminders         show the reminders that are due as desktop notifications, then
+                              exit without a window (run by the installed timer)
   --demo                      show the runtime's demo scene
 
 script steps, one per line (# starts a comment):
@@ -143,6 +162,11 @@ script steps, one per line (# starts a comment):
   a target T is X,Y in stage units or a dotted path of instance names (pannel.playBtn)
 )";
 }
+
+#ifndef GLIMMER_VERSION
+#error "GLIMMER_VERSION comes from the project version in CMakeLists.txt"
+#endif
+std::string versionText() { return std::string("glimmerdell ") + GLIMMER_VERSION + "\n"; }
 
 std::string findAssetPack(const Options& o, const std::string& exeDir, std::vector<std::string>* tried) {
     namespace fs = std::filesystem;

@@ -10,10 +10,14 @@ namespace glimmer {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool demo = false;
     std::string script;        // steps to run, in a window or headless
     std::optional<int> screenW, screenH;
+    std::optional<bool> fullscreen;  // --fullscreen / --window; unset: full screen unless --screen
+    bool mute = false;               // start with sound and music off
+    bool deliverReminders = false;   // show the reminders that are due, then exit (no window)
     std::optional<uint64_t> seed;
     std::optional<double> fps;
     std::string dataDir;       // stores and app state; empty: the platform's own folder
@@ -34,6 +38,8 @@ bool parseScreenSize(const std::string& s, int& w, int& h);
 
 // The --help text.
 std::string usageText();
+// "glimmerdell 0.1.0", the one version of the build.
+std::string versionText();
 
 // Where the asset pack is: --assets, else <exe dir>/assets, else <exe dir>/../share/glimmerdell/assets.
 // Empty when none of them holds a manifest.

@@ -1,6 +1,7 @@
 #include "platform/sdl/Window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <climits>
@@ -24,20 +25,33 @@ Window::~Window() {
 bool Window::open(const Config& c, std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (c.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    int w = c.width, h = c.height;
-    if (w <= 0 || h <= 0) {
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | (c.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    SDL_DisplayMode mode;
+    const bool desktopKnown = SDL_GetDesktopDisplayMode(0, &mode) == 0;
+    if (c.width > 0 && c.height > 0) {
+        windowW_ = c.width, windowH_ = c.height;
+    } else if (desktopKnown) {
+        // The stage's own shape, as large as fits in most of the desktop.
+        double s = std::min(mode.w * 0.9 / 1280.0, mode.h * 0.9 / 820.0);
+        windowW_ = std::max(320, int(1280 * s)), windowH_ = std::max(205, int(820 * s));
+    }
+    int w = windowW_, h = windowH_;
+    if (c.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) w = mode.w, h = mode.h;
-        else w = 1280, h = 820;
-    } else {
-        flags |= SDL_WINDOW_RESIZABLE;
+        if (desktopKnown) w = mode.w, h = mode.h;
     }
     win_ = SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!win_) {
         if (error) *error = SDL_GetError();
         return false;
+    }
+    if (!c.iconPath.empty()) {
+        if (SDL_Surface* icon = IMG_Load(c.iconPath.c_str())) {
+            SDL_SetWindowIcon(win_, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            trace("window: no icon from " + c.iconPath + ": " + IMG_GetError());
+        }
     }
     // Synced to the display where it has a refresh: no tearing, and a frame never runs ahead.
     if (!c.forceSoftware) ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -72,6 +86,23 @@ std::string Window::rendererName() const {
 int64_t Window::clock() const { return int64_t(SDL_GetTicks64()) + clockBase_; }
 
 bool Window::closed() const { return quit_ || rt_.stage().exitRequested(); }
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void Window::setFullscreen(bool on) {
+    if (on == fullscreen()) return;
+    if (SDL_SetWindowFullscreen(win_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        trace(std::string("window: full screen not switched: ") + SDL_GetError());
+        return;
+    }
+    if (!on) {
+        SDL_SetWindowSize(win_, windowW_, windowH_);
+        SDL_SetWindowPosition(win_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    resized();
+    drawnGeneration_ = ~0ull;
+    Trace::get().record("window", {{"event", "fullscreen"}, {"on", on}});
+}
 
 void Window::resized() {
     int w = 0, h = 0;
@@ -167,7 +198,9 @@ void Window::handle(const SDL_Event& e) {
         }
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
-            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+            if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
+                setFullscreen(!fullscreen());
+            } else if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
                 // A default action that ran means the app exits; the stage has asked for it.
                 stage.keyDown(key::Back);
             } else {

@@ -22,8 +22,10 @@ class Renderer;
 class Window {
 public:
     struct Config {
-        int width = 0, height = 0;  // 0: full screen on the desktop
+        int width = 0, height = 0;  // the window's size out of full screen; 0: fits the desktop
+        bool fullscreen = false;    // on the whole desktop; F11 switches
         std::string title = "Glimmerdell";
+        std::string iconPath;       // a PNG for the title bar and task switcher
         bool hidden = false;        // benchmarks
         bool forceSoftware = false;
     };
@@ -49,6 +51,8 @@ public:
     void present();
 
     bool closed() const;
+    bool fullscreen() const;
+    void setFullscreen(bool on);
     bool accelerated() const { return accelerated_; }
     std::string rendererName() const;
     const Stats& stats() const { return stats_; }
@@ -77,6 +81,7 @@ private:
     int64_t clockBase_ = 0;   // runtime time = SDL ticks + base
     double nextFrame_ = 0;
     std::map<int64_t, int> fingers_;
+    int windowW_ = 1280, windowH_ = 820;  // the size to come back to from full screen
     Stats stats_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/services/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -19,9 +20,10 @@ std::string homeFolder(const EnvLookup& env) {
     return home.empty() ? "." : home;
 }
 
-// The value of XDG_DOCUMENTS_DIR in a user-dirs.dirs file: "$HOME/…" or an absolute path, in
-// double quotes with backslash escapes.
-std::optional<std::string> userDirsDocuments(const std::string& text, const std::string& home) {
+// The value of `key` (XDG_DOCUMENTS_DIR, XDG_PICTURES_DIR) in a user-dirs.dirs file: "$HOME/…"
+// or an absolute path, in double quotes with backslash escapes.
+std::optional<std::string> userDirsEntry(const std::string& text, std::string_view name, const std::string& home) {
+    const std::string key = std::string(name) + "=\"";
     std::optional<std::string> found;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -30,7 +32,6 @@ std::optional<std::string> userDirsDocuments(const std::string& text, const std:
         std::string_view line(text.data() + pos, end - pos);
         pos = end + 1;
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-        constexpr std::string_view key = "XDG_DOCUMENTS_DIR=\"";
         if (line.substr(0, key.size()) != key) continue;
         line.remove_prefix(key.size());
         std::string value;
@@ -56,6 +57,16 @@ std::optional<std::string> userDirsDocuments(const std::string& text, const std:
     return found;
 }
 
+// A folder of the desktop's user-dirs file, else `fallback` under the home folder.
+std::string userDir(std::string_view name, const char* fallback, const EnvLookup& env) {
+    const std::string home = homeFolder(env);
+    std::string config = env("XDG_CONFIG_HOME").value_or("");
+    if (config.empty() || config[0] != '/') config = home + "/.config";
+    if (auto text = readWholeFile(config + "/user-dirs.dirs"))
+        if (auto dir = userDirsEntry(*text, name, home)) return *dir;
+    return home + "/" + fallback;
+}
+
 bool plainName(std::string_view s) {
     return !s.empty() && s != "." && s != ".." && s.find('/') == std::string_view::npos &&
            s.find('\0') == std::string_view::npos;
@@ -68,13 +79,10 @@ std::string documentsFolder(const std::string& overrideDir, const EnvLookup& env
         if (overrideDir == "~" || overrideDir.rfind("~/", 0) == 0) return homeFolder(env) + overrideDir.substr(1);
         return overrideDir;
     }
-    const std::string home = homeFolder(env);
-    std::string config = env("XDG_CONFIG_HOME").value_or("");
-    if (config.empty() || config[0] != '/') config = home + "/.config";
-    if (auto text = readWholeFile(config + "/user-dirs.dirs"))
-        if (auto dir = userDirsDocuments(*text, home)) return *dir;
-    return home + "/Documents";
+    return userDir("XDG_DOCUMENTS_DIR", "Documents", env);
 }
+
+std::string picturesFolder(const EnvLookup& env) { return userDir("XDG_PICTURES_DIR", "Pictures", env); }
 
 std::string checkRelativeName(std::string_view folder, std::string_view stem, std::string_view ext) {
     if (!folder.empty() && folder.front() == '/') return "folder must be relative: " + std::string(folder);
@@ -104,6 +112,8 @@ std::string joinFolder(const std::string& dir, std::string_view folder) {
     while (out.size() > 1 && out.back() == '/') out.pop_back();
     return out;
 }
+
+constexpr std::string_view kPictures = "Pictures";
 
 // Gives the finished temp file its name unless that name is taken.
 int linkNew(const std::string& tmp, const std::string& target) {
@@ -165,7 +175,10 @@ int DiskFiles::removeStaleTemps(std::string_view folder) {
 FileResult DiskFiles::writeNew(std::string_view folder, std::string_view stem, std::string_view ext,
                                std::span<const uint8_t> bytes) {
     if (std::string bad = checkRelativeName(folder, stem, ext); !bad.empty()) return {{}, bad};
-    const std::string dir = joinFolder(dir_, folder);
+    std::string dir = joinFolder(dir_, folder);
+    if (!picturesDir_.empty() && folder.substr(0, kPictures.size()) == kPictures &&
+        (folder.size() == kPictures.size() || folder[kPictures.size()] == '/'))
+        dir = joinFolder(picturesDir_, folder.substr(std::min(folder.size(), kPictures.size() + 1)));
     if (std::string err = makeDirs(dir); !err.empty()) return {{}, err};
 
     static int counter = 0;

@@ -27,6 +27,8 @@ namespace glimmer {
 // `overrideDir` when given (a leading "~/" is the home folder), else XDG_DOCUMENTS_DIR from
 // $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Documents.
 std::string documentsFolder(const std::string& overrideDir = {}, const EnvLookup& env = processEnv);
+// XDG_PICTURES_DIR from the same file (localised, e.g. ~/Bilder), else ~/Pictures.
+std::string picturesFolder(const EnvLookup& env = processEnv);
 
 struct FileResult {
     std::string path;   // the full path written
@@ -58,8 +60,13 @@ public:
     // own pattern whose writing process is gone. Run at start; returns how many went.
     int removeStaleTemps(std::string_view folder);
 
+    // A desktop keeps pictures in a folder of their own: "Pictures/…" under the documents
+    // folder is written under `dir` instead ("" keeps the documents folder's own).
+    void mapPictures(std::string dir) { picturesDir_ = std::move(dir); }
+
 private:
     std::string dir_;
+    std::string picturesDir_;
     const WriteHooks* hooks_;
 };
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef GLIMMER_HAVE_LIBNOTIFY
 #include <libnotify/notify.h>
@@ -37,6 +40,9 @@ void addOrReplace(std::vector<Reminder>& list, const Reminder& r) {
     if (it != list.end()) list.erase(it);
     list.push_back(r);
 }
+
+// A reminder that could not be shown is offered again this much later.
+constexpr int64_t kRetryMs = 60 * 1000;
 
 // Takes the reminders due at `now` out of `list`, earliest first.
 std::vector<Reminder> takeDue(std::vector<Reminder>& list, int64_t now) {
@@ -122,9 +128,11 @@ struct DesktopNotifications::Shown {
         auto* s = static_cast<Shown*>(data);
         if (s->closed) return;
         s->closed = true;
-        s->owner->opened(s->extra);
+        s->clicked = s->extra;
+        if (s->owner) s->owner->opened(s->extra);
     }
     static void onClosed(NotifyNotification*, gpointer data) { static_cast<Shown*>(data)->closed = true; }
+    std::optional<std::string> clicked;
 
     ~Shown() {
         if (!note) return;
@@ -142,6 +150,25 @@ DesktopNotifications::DesktopNotifications(std::string dataDir, std::optional<st
 DesktopNotifications::~DesktopNotifications() {
     shown_.clear();
     if (dirty_) save();
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+// One process at a time owns the schedule: the running game, or one run of the timer's mode.
+// The lock goes with the process, however it ends.
+bool DesktopNotifications::lockSchedule() {
+    if (lockFd_ >= 0) return true;
+    const std::string lock = file_.path() + ".lock";
+    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        trace("reminders: cannot open " + lock + ": " + platformMessage(errno));
+        return true;  // a read-only folder must not stop the reminders
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    lockFd_ = fd;
+    return true;
 }
 
 bool DesktopNotifications::supported() const {
@@ -154,6 +181,7 @@ bool DesktopNotifications::supported() const {
 
 void DesktopNotifications::start(OpenedListener onOpened) {
     listener_ = std::move(onOpened);
+    if (!lockSchedule()) trace("reminders: another run holds the schedule");
     scheduled_ = fromJson(file_.load());
     nextDue_ = earliest(scheduled_);
     record("register");
@@ -201,8 +229,13 @@ void DesktopNotifications::tick(int64_t nowMs) {
         std::erase_if(shown_, [](const std::unique_ptr<Shown>& s) { return s->closed; });
     }
     if (nowMs >= nextDue_) {
-        for (auto& r : takeDue(scheduled_, nowMs)) show(r);
+        // A reminder that cannot be shown now stays due and is tried again a little later.
+        std::vector<Reminder> unshown;
+        for (auto& r : takeDue(scheduled_, nowMs))
+            if (!show(r)) unshown.push_back(r);
+        scheduled_.insert(scheduled_.begin(), unshown.begin(), unshown.end());
         changed();
+        if (!unshown.empty()) nextDue_ = nowMs + kRetryMs;
     }
     if (dirty_ && nowMs >= retryAt_) {
         if (save().empty()) {
@@ -215,18 +248,22 @@ void DesktopNotifications::tick(int64_t nowMs) {
     }
 }
 
-void DesktopNotifications::show(const Reminder& r) {
+bool DesktopNotifications::show(const Reminder& r, std::string* problem) {
     const std::string what = "reminder " + std::to_string(r.id);
-#ifdef GLIMMER_HAVE_LIBNOTIFY
-    if (std::string why = notificationServiceProblem(); !why.empty()) {
+    auto notShown = [&](const std::string& why) {
         trace(what + " due, not shown: " + why);
-        return;
-    }
+        if (problem) *problem = why;
+        return false;
+    };
+#ifdef GLIMMER_HAVE_LIBNOTIFY
+    if (std::string why = notificationServiceProblem(); !why.empty()) return notShown(why);
     auto shown = std::make_unique<Shown>();
     shown->owner = this;
     shown->extra = r.extra;
-    shown->note = notify_notification_new(r.title.c_str(), r.text.c_str(), nullptr);
+    shown->note = notify_notification_new(r.title.c_str(), r.text.c_str(), appId_.empty() ? nullptr : appId_.c_str());
     notify_notification_set_app_name(shown->note, "Glimmerdell");
+    // The desktop finds the game's name and icon through its entry.
+    if (!appId_.empty()) notify_notification_set_hint(shown->note, "desktop-entry", g_variant_new_string(appId_.c_str()));
     const bool clickable = !r.action.empty() && serverHas("actions");
     if (clickable) {
         notify_notification_add_action(shown->note, "default", r.action.c_str(), &Shown::onAction, shown.get(), nullptr);
@@ -235,15 +272,60 @@ void DesktopNotifications::show(const Reminder& r) {
     g_signal_connect(shown->note, "closed", G_CALLBACK(&Shown::onClosed), shown.get());
     GError* error = nullptr;
     if (!notify_notification_show(shown->note, &error)) {
-        trace(what + " due, not shown: " + (error ? error->message : "unknown error"));
+        std::string why = error ? error->message : "unknown error";
         if (error) g_error_free(error);
-        return;
+        return notShown(why);
     }
     trace(what + " shown");
     if (clickable) shown_.push_back(std::move(shown));
+    return true;
 #else
-    trace(what + " due, not shown: built without libnotify");
+    return notShown("built without libnotify");
 #endif
+}
+
+DesktopNotifications::Delivery DesktopNotifications::deliverDue(int64_t nowMs, int64_t waitMs, const Launch& launch) {
+    Delivery d;
+    if (!lockSchedule()) {
+        trace("reminders: the game is running and shows its own");
+        return d;
+    }
+    scheduled_ = fromJson(file_.load());
+    std::vector<Reminder> due = takeDue(scheduled_, nowMs);
+    if (due.empty()) {
+        trace("reminders: none due");
+        return d;
+    }
+    const Reminder latest = due.back();  // earliest first: the last is the latest due
+    if (!show(latest, &d.problem)) return d;  // nothing saved: what is due stays due
+    d.shown = latest;
+    d.superseded = int(due.size()) - 1;
+    record("delivered", &latest);
+    for (size_t i = 0; i + 1 < due.size(); ++i)
+        trace("reminder " + std::to_string(due[i].id) + " superseded by " + std::to_string(latest.id));
+    changed();
+    save();
+#ifdef GLIMMER_HAVE_LIBNOTIFY
+    if (shown_.empty() || waitMs <= 0) return d;
+    // The click comes from the desktop's own loop: serve it until the reminder is closed,
+    // clicked or the wait is over.
+    Shown* s = shown_.back().get();
+    s->owner = nullptr;  // a click here launches the game rather than telling a running one
+    bool expired = false;
+    guint guard = g_timeout_add(guint(std::min<int64_t>(waitMs, INT32_MAX)), [](gpointer e) {
+        *static_cast<bool*>(e) = true;
+        return G_SOURCE_REMOVE;
+    }, &expired);
+    while (!s->closed && !expired) g_main_context_iteration(nullptr, TRUE);
+    if (!expired) g_source_remove(guard);
+    if (s->clicked) {
+        d.clicked = s->clicked;
+        record("opened", nullptr, &*s->clicked);
+        if (launch) launch(*s->clicked);
+    }
+    shown_.clear();
+#endif
+    return d;
 }
 
 void RecordingNotifications::start(OpenedListener onOpened) {

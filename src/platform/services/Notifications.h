@@ -16,9 +16,11 @@
 // The desktop keeps the schedule in the data folder ("notifications.json", written crash-safely
 // and whole on the first tick after a change; a write that fails is tried again after a delay
 // that doubles from a second up to ten minutes) and shows reminders that came due while the game
-// runs through the freedesktop notification service (libnotify). Without a notification service
-// nothing is shown and a trace line says so. `--opened-from-notification EXTRA` on the command
-// line stands for an opening from a reminder; a click on a shown reminder's action is one too.
+// runs through the freedesktop notification service (libnotify). While the game is closed, the
+// installed timer runs `glimmerdell --deliver-reminders`, which shows what came due meanwhile
+// (deliverDue). Without a notification service nothing is shown, a trace line says so, and what
+// is due stays due for the next try. `--opened-from-notification EXTRA` on the command line
+// stands for an opening from a reminder; a click on a shown reminder's action is one too.
 // RecordingNotifications is the twin for tests.
 #include <cstdint>
 #include <functional>
@@ -81,12 +83,31 @@ public:
     std::string save();
     const std::string& path() const { return file_.path(); }
 
+    // Who the reminders speak for: the desktop entry and icon name of the installed game.
+    void setDesktopEntry(std::string appId) { appId_ = std::move(appId); }
+
+    // What one run of the timer's mode did.
+    struct Delivery {
+        std::optional<Reminder> shown;  // the reminder put on the screen
+        int superseded = 0;             // older due reminders recorded as shown with it
+        std::optional<std::string> clicked;  // the extra of a click within the wait
+        std::string problem;            // why nothing was shown though something was due
+    };
+    using Launch = std::function<void(const std::string& extra)>;
+    // The game is closed: reads the schedule, shows the latest reminder due at `nowMs` (a child
+    // away for a week gets one invitation, not five), records it and the older due ones as shown
+    // in the schedule, then waits up to `waitMs` for a click on it, which calls `launch` with its
+    // extra. Nothing changes when the game is running (it shows its own) or there is no
+    // notification service (what is due stays due).
+    Delivery deliverDue(int64_t nowMs, int64_t waitMs, const Launch& launch);
+
     struct Shown;  // a reminder on screen whose action can still be clicked
 
 private:
     void changed();
-    void show(const Reminder& r);
+    bool show(const Reminder& r, std::string* problem = nullptr);
     void opened(const std::string& extra);
+    bool lockSchedule();
 
     StoreFile file_;
     std::vector<Reminder> scheduled_;
@@ -97,6 +118,8 @@ private:
     int64_t retryAt_ = INT64_MIN;  // no write before this wall-clock time after a failed one
     int64_t retryDelay_ = 0;
     std::vector<std::unique_ptr<Shown>> shown_;
+    std::string appId_;
+    int lockFd_ = -1;  // held while this process owns the schedule
 };
 
 class RecordingNotifications : public Notifications {

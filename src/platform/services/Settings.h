@@ -16,8 +16,8 @@
 //   promo.configUrl          text     ""        the cross-promotion configuration document
 //   reachability.url         text     ""        the address the network monitor probes
 //   frameRate                integer  60        display frames per second (1 to 240)
-//   documentsDir             text     ""        where pictures are saved; empty: the desktop's
-//                                               documents folder (XDG user dirs, else ~/Documents)
+//   documentsDir             text     ""        pictures go under its Pictures/; empty: the
+//                                               desktop's pictures folder (XDG user dirs)
 //
 // A value of the wrong type, out of range, or under an unknown key is dropped with a trace line.
 // A file that is not a JSON object, is larger than kMaxSettingsBytes or nests deeper than

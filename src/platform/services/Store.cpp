@@ -1,6 +1,12 @@
 #include "platform/services/Store.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include <fcntl.h>
 
 #include <SDL.h>
 
@@ -104,16 +110,64 @@ std::unique_ptr<Store> FileStoreFactory::open(const std::string& name) {
     return store;
 }
 
-std::string dataFolder(const std::string& overrideDir) {
+std::vector<std::string> moveDataFolder(const std::string& oldDir, const std::string& newDir) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> moved;
+    std::error_code ec;
+    if (!fs::is_directory(oldDir, ec)) return moved;
+    // The whole folder in one step where nothing is in the way: nothing half moved on a crash.
+    if (!fs::exists(newDir, ec)) {
+        if (std::string err = makeDirs(fs::path(newDir).parent_path().string()); err.empty() &&
+            ::rename(oldDir.c_str(), newDir.c_str()) == 0) {
+            for (auto& e : fs::directory_iterator(newDir, ec)) moved.push_back(e.path().filename().string());
+            std::sort(moved.begin(), moved.end());
+            syncFolder(fs::path(newDir).parent_path().string());
+            trace("data folder moved from " + oldDir + " to " + newDir);
+            return moved;
+        }
+    }
+    if (std::string err = makeDirs(newDir); !err.empty()) {
+        trace("data folder " + newDir + ": " + err + "; " + oldDir + " stays");
+        return moved;
+    }
+    std::vector<fs::path> entries;
+    for (auto& e : fs::directory_iterator(oldDir, ec)) entries.push_back(e.path());
+    std::sort(entries.begin(), entries.end());
+    for (auto& from : entries) {
+        const std::string name = from.filename().string();
+        const fs::path to = fs::path(newDir) / name;
+        if (fs::symlink_status(to, ec).type() != fs::file_type::not_found) {
+            trace("data folder: " + name + " is in " + newDir + " already; the old one stays in " + oldDir);
+            continue;
+        }
+        // renameat2 refuses to replace a name that appeared meanwhile.
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+            trace("data folder: " + name + " not moved: " + platformMessage(errno));
+            continue;
+        }
+        moved.push_back(name);
+    }
+    syncFolder(newDir);
+    if (fs::is_empty(oldDir, ec) && fs::remove(oldDir, ec)) syncFolder(fs::path(oldDir).parent_path().string());
+    if (!moved.empty()) trace("data folder: " + std::to_string(moved.size()) + " entries moved from " + oldDir + " to " + newDir);
+    return moved;
+}
+
+std::string dataFolder(const std::string& overrideDir, const EnvLookup& env) {
     std::string dir = overrideDir;
     if (dir.empty()) {
-        if (char* p = SDL_GetPrefPath("Quillon Media", "Glimmerdell")) {
-            dir = p;
-            SDL_free(p);
-        } else {
-            trace(std::string("no data folder: ") + SDL_GetError());
-            dir = ".";
-        }
+        std::string home = env("HOME").value_or("");
+        if (home.empty()) home = ".";
+        // Relative XDG paths are invalid by the XDG rules and ignored.
+        std::string share = env("XDG_DATA_HOME").value_or("");
+        if (share.empty() || share[0] != '/') share = home + "/.local/share";
+        dir = share + "/glimmerdell";
+        // Where SDL's pref path put it before, vendor name and all.
+        const std::string vendor = share + "/Quillon Media";
+        moveDataFolder(vendor + "/Glimmerdell", dir);
+        std::error_code ec;
+        if (std::filesystem::is_directory(vendor, ec) && std::filesystem::is_empty(vendor, ec))
+            std::filesystem::remove(vendor, ec);
     }
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (std::string err = makeDirs(dir); !err.empty()) trace("data folder " + dir + ": " + err);

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/services/Settings.h"
 #include "platform/services/StoreFile.h"
 
 namespace glimmer {
@@ -99,9 +100,15 @@ private:
     const WriteHooks* hooks_;
 };
 
-// The folder the app keeps its data in: `overrideDir` when given (--data-dir), else the
-// platform's per-user folder for the app, created if missing.
-std::string dataFolder(const std::string& overrideDir = {});
+// The folder the app keeps its data in, created if missing: `overrideDir` when given
+// (--data-dir), else $XDG_DATA_HOME/glimmerdell (~/.local/share/glimmerdell). Data an older
+// release kept in "$XDG_DATA_HOME/Quillon Media/Glimmerdell" moves there on the first start.
+std::string dataFolder(const std::string& overrideDir = {}, const EnvLookup& env = processEnv);
+
+// Moves every entry of `oldDir` into `newDir` (made if missing) and removes `oldDir` once it
+// is empty. A name already in `newDir` is never replaced: its old twin stays where it was and
+// a trace line says so. Returns the names moved.
+std::vector<std::string> moveDataFolder(const std::string& oldDir, const std::string& newDir);
 
 class MemoryStoreFactory : public StoreFactory {
 public:
