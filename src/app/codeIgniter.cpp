@@ -21,7 +21,8 @@ codeIgniter::codeIgniter() {
 }
 
 codeIgniter::~codeIgniter() {
-    for (auto& [d, id] : stageListeners_) d->off(id);
+    if (auto s = stage_.lock())
+        for (auto id : stageListeners_) s->off(id);
 }
 
 void codeIgniter::started() {
@@ -29,13 +30,14 @@ void codeIgniter::started() {
     started_ = true;
     Stage* s = stage();
     std::weak_ptr<DisplayObject> self = weak();
-    stageListeners_.push_back({s, s->on(ev::Deactivate, [this](Event&) { deactivated(); }, false, 0, self)});
-    stageListeners_.push_back({s, s->on(ev::Activate, [this](Event&) { activated(); }, false, 0, self)});
+    stage_ = s->weak();
+    stageListeners_.push_back(s->on(ev::Deactivate, [this](Event&) { deactivated(); }, false, 0, self));
+    stageListeners_.push_back(s->on(ev::Activate, [this](Event&) { activated(); }, false, 0, self));
     // Every key press is ours: no key leaves the app by itself.
-    stageListeners_.push_back({s, s->on(ev::KeyDown, [this](Event& e) {
+    stageListeners_.push_back(s->on(ev::KeyDown, [this](Event& e) {
         e.preventDefault();
         if (e.keyCode == key::Back) backPressed();
-    }, true, 0, self)});
+    }, true, 0, self));
     addIntro();
     soundWasOn_ = true;
 }
@@ -158,19 +160,12 @@ void codeIgniter::deactivated() {
     if (inBackground_) return;
     inBackground_ = true;
     soundWasOn_ = Repository::FX_VOLUME == 1;
-    Repository::FX_VOLUME = 0;
-    Repository::MUSIC_VOLUME = 0;
-    FxSound::SetVolume(0);
-    MusicSound::SetVolume(0);
+    setAppVolume(0);
 }
 
 void codeIgniter::activated() {
     inBackground_ = false;
-    double v = soundWasOn_ ? 1 : 0;
-    Repository::FX_VOLUME = v;
-    Repository::MUSIC_VOLUME = v;
-    FxSound::SetVolume(v);
-    MusicSound::SetVolume(v);
+    setAppVolume(soundWasOn_ ? 1 : 0);
 }
 
 ScreenFlowRef codeIgniter::flow() {

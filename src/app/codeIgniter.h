@@ -56,5 +56,7 @@ private:
     bool soundWasOn_ = true;
     bool inBackground_ = false;
     bool started_ = false;
-    std::vector<std::pair<glimmer::EventDispatcher*, glimmer::ListenerId>> stageListeners_;
+    // The stage may go first when the app shuts down.
+    std::weak_ptr<glimmer::DisplayObject> stage_;
+    std::vector<glimmer::ListenerId> stageListeners_;
 };

@@ -20,10 +20,7 @@ void showSoundState(Clip* soundBtn) {
 
 void switchSound(Clip* soundBtn) {
     double v = Repository::FX_VOLUME == 1 ? 0 : 1;
-    Repository::FX_VOLUME = v;
-    Repository::MUSIC_VOLUME = v;
-    FxSound::SetVolume(v);
-    MusicSound::SetVolume(v);
+    setAppVolume(v);
     soundSwitch::save(v == 1);
     showSoundState(soundBtn);
 }

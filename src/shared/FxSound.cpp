@@ -105,3 +105,10 @@ void SoundPlayer::reset() {
     table_.clear();
     finishedToken_.reset();
 }
+
+void setAppVolume(double value) {
+    Repository::FX_VOLUME = value;
+    Repository::MUSIC_VOLUME = value;
+    FxSound::SetVolume(value);
+    MusicSound::SetVolume(value);
+}

@@ -60,3 +60,7 @@ struct MusicSound {
     static bool SetVolume(double v) { return player().SetVolume(v); }
     static void SetSoundVolume(const std::string& n, double v) { player().SetSoundVolume(n, v); }
 };
+
+// The app's one volume: both players and both shared volume values at once (the sound switch,
+// and the silence while the app is in the background).
+void setAppVolume(double value);

@@ -53,7 +53,7 @@ TEST_F(Memory, DealsFivePairsFaceDownInTwoRows) {
             ++faces[c->symbolName()];
             EXPECT_EQ(c->name(), c->symbolName());
             EXPECT_EQ(c->currentFrame(), memoryGame::faceDown);
-            EXPECT_EQ(c->x(), gameConfig::memoryPozX[k % 5]);
+            EXPECT_EQ(c->x(), memoryGame::memoryPozX[k % 5]);
             EXPECT_EQ(c->y(), k < 5 ? 264 : 514);
             EXPECT_GT(g->getChildIndex(c), g->getChildIndex(g->gameScreen()));
         }

@@ -85,7 +85,7 @@ TEST_F(Box, ThreeDistinctShapesBelowThirtyFivePiecesEachAndFiveShownGrowingIn) {
             EXPECT_EQ(calls->zana.back(), (std::pair<std::string, double>{"talk", 1500}));
             for (int b = 1; b <= 3; ++b) {
                 Clip* box = g->box(b);
-                EXPECT_EQ(box->x(), gameConfig::boxPositionX[b - 1]);
+                EXPECT_EQ(box->x(), boxGame::boxPositionX[b - 1]);
                 EXPECT_EQ(box->y(), 620);
                 // The label lies on top of its box, small, without its card.
                 auto* label = dynamic_cast<Clip*>(g->gameScreen()->childAt(g->gameScreen()->getChildIndex(box) + 1));
@@ -99,7 +99,7 @@ TEST_F(Box, ThreeDistinctShapesBelowThirtyFivePiecesEachAndFiveShownGrowingIn) {
             ASSERT_EQ(pieces.size(), 5u);
             for (auto& [slot, p] : pieces) {
                 EXPECT_EQ(p, &g->myElementsArray()[slot]);
-                EXPECT_EQ(p->clip->x(), gameConfig::pozXBox[slot]);
+                EXPECT_EQ(p->clip->x(), boxGame::pozXBox[slot]);
                 EXPECT_EQ(p->clip->y(), 339);
                 EXPECT_LT(p->clip->scaleX(), 0.7);
             }
@@ -183,7 +183,7 @@ TEST_F(Box, DropsBetweenOnAWrongAndOnTheRightBox) {
     auto now = shown(*g);
     ASSERT_EQ(now.size(), 5u);
     EXPECT_EQ(now[1], &g->myElementsArray()[5]);
-    EXPECT_EQ(now[1]->clip->x(), gameConfig::pozXBox[1]);
+    EXPECT_EQ(now[1]->clip->x(), boxGame::pozXBox[1]);
     EXPECT_LT(now[1]->clip->scaleX(), 0.7);
     EXPECT_EQ(g->currentPosition(), 5);
     auto* star = dynamic_cast<StarOn*>(g->childAt(g->numChildren() - 1));

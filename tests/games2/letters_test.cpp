@@ -10,7 +10,7 @@
 using namespace testing_games;
 
 namespace {
-char initial(int row) { return gameConfig::lettersWords[row].word[0]; }
+char initial(int row) { return lettersGame::lettersWords[row].word[0]; }
 }  // namespace
 
 class Letters : public GamesTest {
@@ -48,7 +48,7 @@ TEST_F(Letters, LevelShowsTheLetterOneRightWordAndTwoOthersOfOtherInitials) {
         for (int slot = 0; slot < 3; ++slot) {
             Clip* pic = picture(*g, slot);
             ASSERT_NE(pic, nullptr);
-            EXPECT_EQ(pic->x(), gameConfig::pozXLetters[slot]);
+            EXPECT_EQ(pic->x(), lettersGame::pozXLetters[slot]);
             EXPECT_EQ(pic->y(), 386);
             EXPECT_EQ(pic->parent(), g->gameScreen());
             right += initial(rows[slot]) == letter;
@@ -93,7 +93,7 @@ TEST_F(Letters, DeckGivesEachLetterOncePerFillingAcrossGamesAndRefillsWhenEmpty)
         // Only what is left of the filling stays in the deck.
         EXPECT_EQ(gameConfig::lettersArray.size(), size_t(13 - i % 14));
     }
-    std::set<std::string> all(std::begin(gameConfig::lettersTable), std::end(gameConfig::lettersTable));
+    std::set<std::string> all(std::begin(lettersGame::lettersTable), std::end(lettersGame::lettersTable));
     std::set<std::string> first(seen.begin(), seen.begin() + 14), second(seen.begin() + 14, seen.end());
     EXPECT_EQ(first, all);
     EXPECT_EQ(second, all);
@@ -135,7 +135,7 @@ TEST_F(Letters, RightTapBurstsSaysTheNameAndFinishesTwoSecondsLater) {
     Clip* right = picture(*g, rightSlot(*g));
     size_t before = now();
     tapOn(*right);
-    EXPECT_EQ(sounds("play", before), std::vector<std::string>{gameConfig::lettersWords[g->myNumber()].sound});
+    EXPECT_EQ(sounds("play", before), std::vector<std::string>{lettersGame::lettersWords[g->myNumber()].sound});
     EXPECT_EQ(calls->zana.back(), (std::pair<std::string, double>{"talk", 1500}));
     EXPECT_EQ(calls->zana[calls->zana.size() - 2].first, "happy");
     // The star burst sits above the game screen and ignores touches.
@@ -192,7 +192,7 @@ TEST_F(Letters, CloseDuringTheWaitEndsTheGameWithoutLevelFinishedAndLeavesTheWor
     auto g = mount<lettersGame>();
     tapOn(*picture(*g, wrongSlot(*g)));
     tapOn(*picture(*g, rightSlot(*g)));
-    const std::string word = gameConfig::lettersWords[g->myNumber()].sound;
+    const std::string word = lettersGame::lettersWords[g->myNumber()].sound;
     // Some tween of the app still running when the close comes.
     auto other = make<Container>();
     runtime->stage().addChild(other);

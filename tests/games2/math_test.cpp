@@ -80,7 +80,7 @@ TEST_F(Math, EveryPictureOfAGameIsOneShapeAndTheDeckRunsThroughThirty) {
             auto& a = g->answers()[k];
             EXPECT_EQ(a.clip->symbolName(), "shapesElem" + n);
             EXPECT_EQ(a.clip->clip("mathSymbol")->currentFrame(), g->answerArray()[k]);
-            EXPECT_EQ(a.clip->x(), gameConfig::answerPozX[k]);
+            EXPECT_EQ(a.clip->x(), mathGame::answerPozX[k]);
             EXPECT_EQ(a.clip->y(), 574);
         }
         if (i == 0) {

@@ -142,8 +142,9 @@ TEST_F(NoDesktop, TicksWithoutChangesDoNotWriteTheSchedule) {
     n.schedule({2000, kLaunch + 5, "Glimmerdell", "x", "Cool!", "1"});
     n.tick(kLaunch + 4);
     EXPECT_EQ(seqOnDisk(), seq + 1);
-    n.tick(kLaunch + 5);  // fires and is written out of the schedule
-    EXPECT_EQ(seqOnDisk(), seq + 2);
+    n.tick(kLaunch + 5);  // due, but no service to show it: it stays, and the file with it
+    EXPECT_EQ(seqOnDisk(), seq + 1);
+    EXPECT_EQ(n.scheduled().size(), 17u);
 }
 
 TEST_F(NoDesktop, AReminderWithTheSameIdReplacesTheEarlierOne) {

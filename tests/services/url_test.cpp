@@ -181,5 +181,19 @@ TEST_F(DesktopOpen, ARefusedLinkNeverReachesTheDesktop) {
     EXPECT_EQ(received(), "1|https://b.example");
 }
 
+TEST(Url, OneFormEncoderForAnalyticsAndStoreLinks) {
+    struct Case { const char* value; const char* keep; const char* encoded; };
+    const Case cases[] = {
+        {"AZaz09-_.~", "", "AZaz09-_.~"},
+        {"a b", "", "a+b"},
+        {"utm_source=G&x", "", "utm_source%3DG%26x"},
+        {"a:b", "", "a%3Ab"},          // an analytics value
+        {"a:b", ":", "a:b"},           // a store link's value
+        {"\xC3\xA9/+%", "", "%C3%A9%2F%2B%25"},
+        {"", "", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(formEncode(c.value, c.keep), c.encoded) << c.value;
+}
+
 }  // namespace
 }  // namespace glimmer

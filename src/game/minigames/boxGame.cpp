@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -12,12 +11,8 @@
 
 using namespace glimmer;
 
-namespace {
-constexpr int boxTextsFrame = 9;
-}  // namespace
-
 boxGame::boxGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), boxTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "box") {}
 
 boxGame::~boxGame() = default;
 
@@ -45,7 +40,7 @@ void boxGame::addBoxes() {
         clip->setName("boxObject" + std::to_string(i + 1));
         // Shut until a piece hovers over it.
         clip->gotoAndStop("close");
-        clip->setPosition(gameConfig::boxPositionX[i], gameConfig::boxPositionY);
+        clip->setPosition(boxPositionX[i], boxPositionY);
         gameScreen()->addChild(clip);
         boxes_.push_back({clip, i + 1, 0});
     }
@@ -67,17 +62,17 @@ void boxGame::generateRandomShapes() {
         auto label = lib.create(name);
         label->setName(name);
         if (auto* bg = label->child("elemBg")) bg->setVisible(false);
-        label->setScale(gameConfig::boxLabelScale);
+        label->setScale(boxLabelScale);
         label->setPosition(b.clip->x(), b.clip->y());
         label->setMouseEnabled(false);
         label->setMouseChildren(false);
         gameScreen()->addChildAt(label, gameScreen()->getChildIndex(b.clip.get()) + 1);
         b.symbolName = n;
-        for (int k = 0; k < gameConfig::randomElementsNr; ++k) {
+        for (int k = 0; k < randomElementsNr; ++k) {
             auto clip = lib.create(name);
             clip->setName(name);
             if (auto* bg = clip->child("elemBg")) bg->setVisible(false);
-            clip->setScale(gameConfig::boxPieceScale);
+            clip->setScale(boxPieceScale);
             pieces.push_back({clip, n});
             ++totalElements_;
         }
@@ -106,16 +101,16 @@ void boxGame::updateStive() {
 
 void boxGame::animElemIn(Piece& p, int slot) {
     p.position = slot;
-    p.ix = gameConfig::pozXBox[slot];
-    p.iy = gameConfig::pozYBox;
+    p.ix = pozXBox[slot];
+    p.iy = pozYBox;
     p.clip->setPosition(p.ix, p.iy);
     p.clip->setScale(0);
     gameScreen()->addChild(p.clip);
     TweenProps grow;
-    grow.scaleX = gameConfig::boxPieceScale;
-    grow.scaleY = gameConfig::boxPieceScale;
+    grow.scaleX = boxPieceScale;
+    grow.scaleY = boxPieceScale;
     grow.easing = ease::cubicOut;
-    Runtime::get().tweens().to(p.clip, gameConfig::boxPieceGrowSeconds, grow);
+    Runtime::get().tweens().to(p.clip, boxPieceGrowSeconds, grow);
 }
 
 void boxGame::onMouseDownDo(Piece& p, Event& e) {
@@ -154,8 +149,8 @@ void boxGame::fallowMouse() {
     Point local = gameScreen()->globalToLocal({fingerX_, fingerY_});
     p.clip->setPosition(local.x + diffX_, local.y + diffY_);
     const double x = p.clip->x(), y = p.clip->y();
-    if (x <= gameConfig::dragLimitX[0] || x >= gameConfig::dragLimitX[1] || y <= gameConfig::dragLimitY[0] ||
-        y >= gameConfig::dragLimitY[1]) {
+    if (x <= dragLimitX[0] || x >= dragLimitX[1] || y <= dragLimitY[0] ||
+        y >= dragLimitY[1]) {
         // Home first, so the drop finds it over no box and only ends the drag.
         p.clip->setPosition(p.ix, p.iy);
         onMouseUpDo();
@@ -222,12 +217,7 @@ void boxGame::wrongSound() {
 }
 
 void boxGame::addAnimation(const Box& b) {
-    if (!particleBubble_) {
-        particleBubble_ = make<StarOn>();
-        addChild(particleBubble_);
-    }
-    particleBubble_->StartEmit(int(b.clip->x()), int(b.clip->y()));
-    particleBubble_->StopEmit();
+    burstAt({b.clip->x(), b.clip->y()});
 }
 
 // After the tenth right drop the queue is spent and freed slots stay empty.
@@ -251,10 +241,6 @@ void boxGame::removeGameChildren() {
         p.clip->offAll();
     }
     myElementsArray_.clear();
-    if (particleBubble_) {
-        particleBubble_->megaStopEmit();
-        particleBubble_.reset();
-    }
     if (auto* screen = gameScreen()) screen->removeChildren();
     boxes_.clear();
     miniGame::removeGameChildren();

@@ -7,10 +7,20 @@
 
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class boxGame : public miniGame {
 public:
+    // Three boxes, five pieces of each box's shape, five pieces shown at a time.
+    static constexpr double boxPositionX[3] = {257, 530, 807};
+    static constexpr double boxPositionY = 620;
+    static constexpr int randomElementsNr = 5;
+    static constexpr double pozXBox[5] = {214, 382, 550, 718, 886};
+    static constexpr double pozYBox = 339;
+    static constexpr double dragLimitX[2] = {50, 1037};
+    static constexpr double dragLimitY[2] = {50, 680};
+    static constexpr double boxLabelScale = 0.35;
+    static constexpr double boxPieceScale = 0.7;
+    static constexpr double boxPieceGrowSeconds = 0.5;
+
     boxGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
     ~boxGame() override;
 
@@ -74,5 +84,4 @@ private:
 
     bool finishing_ = false;
     uint64_t myTimer_ = 0;
-    std::shared_ptr<StarOn> particleBubble_;
 };

@@ -1,6 +1,5 @@
 #include "game/minigames/differenceGame.h"
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "shared/FxSound.h"
@@ -8,13 +7,8 @@
 
 using namespace glimmer;
 
-namespace {
-constexpr int differenceTextsFrame = 1;
-}  // namespace
-
 differenceGame::differenceGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction),
-               differenceTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "difference") {}
 
 differenceGame::~differenceGame() = default;
 
@@ -37,7 +31,7 @@ void differenceGame::startGame() {
         pic->setName(name);
         if (!odd)
             if (auto* bg = pic->child("elemBg")) bg->setVisible(false);
-        pic->setPosition(gameConfig::shapesPozX[col - 1], gameConfig::differencePozY);
+        pic->setPosition(gameConfig::shapesPozX[col - 1], differencePozY);
         addChild(pic);
         pictures_.push_back(pic);
         Clip* raw = pic.get();
@@ -56,24 +50,21 @@ void differenceGame::wrongClick() {
     FxSound::StopSound("differenceMp3");
     playWrong();
     canPlayWrong_ = false;
-    myTimeWrong_ = after(gameConfig::differenceLockoutMs, [self = weak(), this] {
+    myTimeWrong_ = after(differenceLockoutMs, [self = weak(), this] {
         if (self.lock()) canPlayWrong_ = true;
     });
 }
 
 void differenceGame::rightClick(Clip& odd) {
     if (ended() || !odd.visible()) return;
-    if (!particleBubble_) particleBubble_ = make<StarOn>();
-    addChild(particleBubble_);
-    particleBubble_->StartEmit(int(odd.x()), int(odd.y()));
-    particleBubble_->StopEmit();
+    burstAt({odd.x(), odd.y()});
 
     odd.setVisible(false);
     FxSound::StopSound("differenceMp3");
     zana("happy");
     zana("talk", 1000);
     playPraise();
-    myTimer_ = after(gameConfig::differenceFinishMs, [self = weak(), this] {
+    myTimer_ = after(differenceFinishMs, [self = weak(), this] {
         if (!self.lock()) return;
         myTimer_ = 0;
         finishLevel();
@@ -90,12 +81,6 @@ void differenceGame::closeClicked() {
 void differenceGame::removeGameChildren() {
     if (myTimeWrong_) cancelTimer(myTimeWrong_);
     myTimeWrong_ = 0;
-    if (particleBubble_) {
-        particleBubble_->StopEmit();
-        particleBubble_->megaStopEmit();
-        particleBubble_->removeFromParent();
-        particleBubble_.reset();
-    }
     for (auto& pic : pictures_) pic->offAll();
     pictures_.clear();
     miniGame::removeGameChildren();

@@ -6,10 +6,13 @@
 
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class differenceGame : public miniGame {
 public:
+    // Four pictures in the shapes columns, one of them odd.
+    static constexpr double differencePozY = 384;
+    static constexpr double differenceLockoutMs = 1500;
+    static constexpr double differenceFinishMs = 1800;
+
     differenceGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
     ~differenceGame() override;
 
@@ -34,5 +37,4 @@ private:
     bool canPlayWrong_ = true;
     uint64_t myTimer_ = 0;
     uint64_t myTimeWrong_ = 0;
-    std::shared_ptr<StarOn> particleBubble_;
 };

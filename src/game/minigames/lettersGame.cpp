@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/StarOn.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
@@ -12,14 +11,13 @@
 using namespace glimmer;
 
 namespace {
-constexpr int lettersTextsFrame = 7;
-constexpr int wordRows = int(std::size(gameConfig::lettersWords));
+constexpr int wordRows = int(std::size(lettersGame::lettersWords));
 
-char initialOf(int row) { return gameConfig::lettersWords[row].word[0]; }
+char initialOf(int row) { return lettersGame::lettersWords[row].word[0]; }
 }  // namespace
 
 lettersGame::lettersGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructLevelFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructLevelFunction), lettersTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructLevelFunction), "letters") {}
 
 lettersGame::~lettersGame() = default;
 
@@ -32,7 +30,7 @@ void lettersGame::startGame() {
 // One deck for the whole run: each letter once per filling, across rounds.
 void lettersGame::generateRandomArrayLetter() {
     myLetter_ = deal(gameConfig::lettersArray,
-                     std::vector<std::string>(std::begin(gameConfig::lettersTable), std::end(gameConfig::lettersTable)));
+                     std::vector<std::string>(std::begin(lettersTable), std::end(lettersTable)));
     if (auto* texts = gameScreen()->clip("texts"))
         if (auto* letters = texts->clip("letters")) letters->gotoAndStop(myLetter_);
 }
@@ -64,7 +62,7 @@ void lettersGame::init() {
         std::string name = "lettersElem" + std::to_string(row + 1);
         auto pic = lib.create(name);
         pic->setName(name);
-        pic->setPosition(gameConfig::pozXLetters[slot], gameConfig::pozYLetters);
+        pic->setPosition(pozXLetters[slot], pozYLetters);
         gameScreen()->addChild(pic);
         objectsArray_.push_back(pic);
         Clip* raw = pic.get();
@@ -108,20 +106,14 @@ void lettersGame::wrongClickElem() {
     canPlaySound_ = false;
     stopPrompt();
     playWrong();
-    myTimer2_ = after(gameConfig::lettersWrongSoundMs, [self = weak(), this] {
+    myTimer2_ = after(lettersWrongSoundMs, [self = weak(), this] {
         if (self.lock()) canPlaySound_ = true;
     });
 }
 
 void lettersGame::goodClickElem(Clip& picture) {
     if (ended()) return;
-    if (!particleBubble_) {
-        particleBubble_ = make<StarOn>();
-        addChild(particleBubble_);
-    }
-    Point at = globalToLocal(picture.localToGlobal({0, 0}));
-    particleBubble_->StartEmit(int(at.x), int(at.y));
-    particleBubble_->StopEmit();
+    burstAt(globalToLocal(picture.localToGlobal({0, 0})));
 
     FxSound::StopSound("wrongMp31");
     FxSound::StopSound("wrongMp32");
@@ -131,7 +123,7 @@ void lettersGame::goodClickElem(Clip& picture) {
     int row = -1;
     for (int slot = 0; slot < int(objectsArray_.size()); ++slot)
         if (objectsArray_[slot].get() == &picture) row = finalArray_[slot];
-    if (row >= 0) FxSound::PlaySound(gameConfig::lettersWords[row].sound, 1);
+    if (row >= 0) FxSound::PlaySound(lettersWords[row].sound, 1);
 
     zana("happy");
     zana("talk", 1500);
@@ -162,12 +154,6 @@ void lettersGame::closeClicked() {
 void lettersGame::removeGameChildren() {
     if (myTimer2_) cancelTimer(myTimer2_);
     myTimer2_ = 0;
-    if (particleBubble_) {
-        particleBubble_->StopEmit();
-        particleBubble_->megaStopEmit();
-        particleBubble_->removeFromParent();
-        particleBubble_.reset();
-    }
     disarmPictures();
     if (auto* screen = gameScreen()) screen->removeChildren();
     objectsArray_.clear();

@@ -8,10 +8,27 @@
 
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class lettersGame : public miniGame {
 public:
+    // The letter deck's letters, the word table (picture "lettersElem" + row + 1),
+    // the row of three pictures.
+    static constexpr const char* lettersTable[14] = {"m", "g", "s", "t", "c", "r", "p",
+                                                     "j", "d", "l", "f", "u", "h", "q"};
+    struct LettersWord {
+        const char* word;
+        const char* sound;  // said on a right tap; not always the word itself
+    };
+    static constexpr LettersWord lettersWords[21] = {
+        {"mirror", "mirror"}, {"gown", "gown"}, {"shoe", "shoe"}, {"tiara", "tiara"},
+        {"castle", "castle"}, {"ring", "ring"}, {"purse", "purse"}, {"jewelry box", "jewelry_box"},
+        {"diary", "diary"}, {"lipstick", "lipstick"}, {"perfume", "perfumebottle"}, {"frog", "frog"},
+        {"carriage", "cariage"}, {"umbrella", "umbrella"}, {"fan", "fan"}, {"hourglass", "hourglass"},
+        {"throne", "throne"}, {"gloves", "gloves"}, {"closet", "closet"}, {"mask", "mask"},
+        {"quiver", "quiver"}};
+    static constexpr double pozXLetters[3] = {182, 472, 762};
+    static constexpr double pozYLetters = 386;
+    static constexpr double lettersWrongSoundMs = 1000;
+
     lettersGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructLevelFunction);
     ~lettersGame() override;
 
@@ -44,5 +61,4 @@ private:
     bool canPlaySound_ = true;
     uint64_t myTimer_ = 0;
     uint64_t myTimer2_ = 0;
-    std::shared_ptr<StarOn> particleBubble_;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -12,12 +11,8 @@
 
 using namespace glimmer;
 
-namespace {
-constexpr int logicTextsFrame = 6;
-}  // namespace
-
 logicGame::logicGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), logicTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "logic") {}
 
 logicGame::~logicGame() = default;
 
@@ -116,10 +111,7 @@ void logicGame::fallowMouse() {
     stopFollowing();
     c.armed = false;
     c.clip->offType(ev::TouchDown);
-    if (!particleBubble_) particleBubble_ = make<StarOn>();
-    addChild(particleBubble_);
-    particleBubble_->StartEmit(int(gap.x()), int(gap.y()));
-    particleBubble_->StopEmit();
+    burstAt({gap.x(), gap.y()});
     finishStep();
 }
 
@@ -142,7 +134,7 @@ void logicGame::wrongOne() {
     zana("wrong");
     zana("talk", 1000);
     playWrong();
-    myTimer2_ = after(gameConfig::logicLockoutMs, [self = weak(), this] {
+    myTimer2_ = after(logicLockoutMs, [self = weak(), this] {
         if (self.lock()) canPlaySound_ = true;
     });
 }
@@ -152,7 +144,7 @@ void logicGame::finishStep() {
     zana("talk", 1500);
     FxSound::StopSound("logicMp3");
     playPraise();
-    myTimer_ = after(gameConfig::logicFinishMs, [self = weak(), this] {
+    myTimer_ = after(logicFinishMs, [self = weak(), this] {
         if (!self.lock()) return;
         myTimer_ = 0;
         finishLevel();
@@ -168,12 +160,6 @@ void logicGame::closeClicked() {
 }
 
 void logicGame::removeGameChildren() {
-    if (particleBubble_) {
-        particleBubble_->StopEmit();
-        particleBubble_->megaStopEmit();
-        particleBubble_->removeFromParent();
-        particleBubble_.reset();
-    }
     stopFollowing();
     for (auto& c : choices_) {
         c.armed = false;

@@ -8,10 +8,12 @@
 #include "game/minigames/FingerFollow.h"
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class logicGame : public miniGame {
 public:
+    // Pattern A B A and a gap on the shapes rows; choices below.
+    static constexpr double logicLockoutMs = 1500;
+    static constexpr double logicFinishMs = 1500;
+
     logicGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
     ~logicGame() override;
 
@@ -61,5 +63,4 @@ private:
     bool canPlaySound_ = true;
     uint64_t myTimer_ = 0;
     uint64_t myTimer2_ = 0;
-    std::shared_ptr<StarOn> particleBubble_;
 };

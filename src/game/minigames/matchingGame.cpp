@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "shared/FxSound.h"
@@ -11,7 +10,7 @@
 using namespace glimmer;
 
 matchingGame::matchingGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), textsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "matching") {}
 
 matchingGame::~matchingGame() = default;
 
@@ -121,13 +120,8 @@ void matchingGame::wrong() {
 
 void matchingGame::shrinkEnded(size_t index) {
     cancelFinish();
-    auto stars = std::make_shared<StarOn>();
-    stars->setMouseEnabled(false);
-    stars->setMouseChildren(false);
-    addChild(stars);
     const Card& card = objectsArray_[index];
-    stars->StartEmit(int(card.clip->x()), int(card.clip->y()));
-    stars->StopEmit();
+    burstAt({card.clip->x(), card.clip->y()}, true);
     bool all = std::all_of(objectsArray_.begin(), objectsArray_.end(), [](const Card& c) { return c.locked; });
     if (all) {
         std::weak_ptr<DisplayObject> w = weak();

@@ -12,7 +12,6 @@ public:
     ~matchingGame() override;
 
     static constexpr int totalCards = 8;
-    static constexpr int textsFrame = 3;
     static constexpr double shrinkDelay = 0.5;      // s
     static constexpr double shrinkSeconds = 0.2;
     static constexpr double finishMs = 1500;        // after the last shrink ends

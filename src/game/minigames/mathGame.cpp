@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
@@ -12,12 +11,8 @@
 
 using namespace glimmer;
 
-namespace {
-constexpr int mathTextsFrame = 10;
-}  // namespace
-
 mathGame::mathGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), mathTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "math") {}
 
 mathGame::~mathGame() = default;
 
@@ -75,19 +70,19 @@ ClipPtr mathGame::addShape(double x, double y, int number) {
 
 void mathGame::addElements() {
     auto& lib = Runtime::get().library();
-    number1Symbol_ = addShape(gameConfig::number1BoxX, gameConfig::number1BoxY, firstNumber_);
-    number2Symbol_ = addShape(gameConfig::number2BoxX, gameConfig::number2BoxY, secoundNumber_);
+    number1Symbol_ = addShape(number1BoxX, number1BoxY, firstNumber_);
+    number2Symbol_ = addShape(number2BoxX, number2BoxY, secoundNumber_);
 
     std::string shadow = "shapesShadow" + std::to_string(shapeNumber_);
     resultSymbol_ = lib.create(shadow);
     resultSymbol_->setName(shadow);
-    resultSymbol_->setPosition(gameConfig::resultBoxX, gameConfig::resultBoxY);
+    resultSymbol_->setPosition(resultBoxX, resultBoxY);
     gameScreen()->addChild(resultSymbol_);
 
     // Reserved up front: the press listeners keep plain pointers into this list.
     answers_.reserve(4);
     for (int k = 0; k < 4; ++k) {
-        auto clip = addShape(gameConfig::answerPozX[k], gameConfig::answerPozY, answerArray_[k]);
+        auto clip = addShape(answerPozX[k], answerPozY, answerArray_[k]);
         answers_.push_back({clip, answerArray_[k], clip->x(), clip->y(), true});
     }
     for (auto& a : answers_) {
@@ -96,10 +91,10 @@ void mathGame::addElements() {
     }
 
     myPlusSymbol_ = lib.create("plusSymbol");
-    myPlusSymbol_->setPosition(gameConfig::plusX, gameConfig::plusY);
+    myPlusSymbol_->setPosition(plusX, plusY);
     gameScreen()->addChild(myPlusSymbol_);
     myEqualSymbol_ = lib.create("equalSymbol");
-    myEqualSymbol_->setPosition(gameConfig::equalX, gameConfig::equalY);
+    myEqualSymbol_->setPosition(equalX, equalY);
     gameScreen()->addChild(myEqualSymbol_);
 }
 
@@ -127,11 +122,11 @@ void mathGame::fallowMouse() {
         return;
     }
     // Strictly inside: a position exactly `range` away on either axis is outside.
-    const bool caught = std::abs(a.clip->x() - gameConfig::resultBoxX) < range &&
-                        std::abs(a.clip->y() - gameConfig::resultBoxY) < range;
+    const bool caught = std::abs(a.clip->x() - resultBoxX) < range &&
+                        std::abs(a.clip->y() - resultBoxY) < range;
     if (!caught) return;
     if (a.answer == resultNumber_) {
-        a.clip->setPosition(gameConfig::resultBoxX, gameConfig::resultBoxY);
+        a.clip->setPosition(resultBoxX, resultBoxY);
         stopFollowing();
         goodAnswer();
         removeEventsAnswers();
@@ -156,12 +151,7 @@ void mathGame::stopFollowing() {
 // No praise and no fairy here: the spoken sum is the reward.
 void mathGame::goodAnswer() {
     FxSound::PlaySound("_" + std::to_string(resultNumber_), 1);
-    if (!particleBubble_) {
-        particleBubble_ = make<StarOn>();
-        addChild(particleBubble_);
-    }
-    particleBubble_->StartEmit(int(gameConfig::resultBoxX), int(gameConfig::resultBoxY));
-    particleBubble_->StopEmit();
+    burstAt({resultBoxX, resultBoxY});
     myTimer_ = after(gameConfig::finishGameTime, [self = weak(), this] {
         if (!self.lock()) return;
         myTimer_ = 0;
@@ -176,7 +166,7 @@ void mathGame::wrongAnswer() {
     FxSound::StopSound("mathGameMp3");
     playWrong();
     canPlayWrong_ = false;
-    myTimeWrong_ = after(gameConfig::mathLockoutMs, [self = weak(), this] {
+    myTimeWrong_ = after(mathLockoutMs, [self = weak(), this] {
         if (self.lock()) canPlayWrong_ = true;
     });
 }

@@ -8,10 +8,18 @@
 #include "game/minigames/FingerFollow.h"
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class mathGame : public miniGame {
 public:
+    // Shape + shape = shadow, four answers below.
+    static constexpr double number1BoxX = 159, number1BoxY = 330;
+    static constexpr double plusX = 327, plusY = 330;
+    static constexpr double number2BoxX = 503, number2BoxY = 330;
+    static constexpr double equalX = 687, equalY = 330;
+    static constexpr double resultBoxX = 880, resultBoxY = 330;
+    static constexpr double answerPozX[4] = {151, 395, 639, 884};
+    static constexpr double answerPozY = 574;
+    static constexpr double mathLockoutMs = 1500;
+
     mathGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
     ~mathGame() override;
 
@@ -69,5 +77,4 @@ private:
     bool canPlayWrong_ = true;
     uint64_t myTimeWrong_ = 0;
     uint64_t myTimer_ = 0;
-    std::shared_ptr<StarOn> particleBubble_;
 };

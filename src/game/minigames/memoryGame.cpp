@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "shared/FxSound.h"
@@ -11,7 +10,6 @@
 using namespace glimmer;
 
 namespace {
-constexpr int memoryTextsFrame = 5;
 constexpr double matchWaitSeconds = 0.5;
 constexpr double shrinkSeconds = 0.5;
 constexpr double mismatchMs = 500;
@@ -19,7 +17,7 @@ constexpr double finishMs = 1500;
 }  // namespace
 
 memoryGame::memoryGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), memoryTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "memory") {}
 
 memoryGame::~memoryGame() = default;
 
@@ -36,7 +34,7 @@ void memoryGame::startGame() {
 }
 
 void memoryGame::generateRandomLevel(std::vector<int>& faces) {
-    const int pairs = gameConfig::totalCards / 2;
+    const int pairs = totalCards / 2;
     std::vector<int> five;
     while (int(five.size()) < pairs) {
         int f = randomInt(1, gameConfig::shapesLevels);
@@ -55,8 +53,8 @@ void memoryGame::addElementsToStage(const std::vector<int>& faces) {
         auto clip = lib.create(name);
         addChild(clip);
         clip->gotoAndStop(faceDown);
-        if (k <= 5) clip->setPosition(gameConfig::memoryPozX[k - 1], gameConfig::memoryPoz1Y);
-        else clip->setPosition(gameConfig::memoryPozX[k - 6], gameConfig::memoryPoz2Y);
+        if (k <= 5) clip->setPosition(memoryPozX[k - 1], memoryPoz1Y);
+        else clip->setPosition(memoryPozX[k - 6], memoryPoz2Y);
         clip->setName(name);
         int index = k - 1;
         clip->onOwned(ev::Click, weak(), [this, index](Event&) { onClickElem(index); });
@@ -135,13 +133,7 @@ void memoryGame::verifyEndLevel(int index) {
     if (myTimer_) cancelTimer(myTimer_);
     myTimer_ = 0;
     auto& card = objectsArray_[index];
-    auto star = make<StarOn>();
-    addChild(star);
-    star->setMouseEnabled(false);
-    star->setMouseChildren(false);
-    star->StartEmit(int(card.clip->x()), int(card.clip->y()));
-    star->StopEmit();
-    bursts_.push_back(star);
+    burstAt({card.clip->x(), card.clip->y()}, true);
 
     bool all = std::all_of(objectsArray_.begin(), objectsArray_.end(), [](const Card& c) { return c.locked; });
     if (all) {
@@ -173,7 +165,5 @@ void memoryGame::removeGameChildren() {
         c.armed = false;
         c.clip->offAll();
     }
-    for (auto& b : bursts_) b->megaStopEmit();
-    bursts_.clear();
     miniGame::removeGameChildren();
 }

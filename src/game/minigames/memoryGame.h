@@ -6,10 +6,14 @@
 
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class memoryGame : public miniGame {
 public:
+    // Two rows of five cards.
+    static constexpr int totalCards = 10;
+    static constexpr double memoryPozX[5] = {127, 298, 469, 640, 812};
+    static constexpr double memoryPoz1Y = 264;
+    static constexpr double memoryPoz2Y = 514;
+
     memoryGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
     ~memoryGame() override;
 
@@ -45,5 +49,4 @@ private:
     int playGoodSoundNr_ = 0;
     uint64_t myTimer_ = 0;
     uint64_t delayTimer_ = 0;
-    std::vector<std::shared_ptr<StarOn>> bursts_;  // the last is the newest
 };

@@ -1,16 +1,18 @@
 #include "game/minigames/miniGame.h"
 
+#include "game/StarOn.h"
+#include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "shared/FxSound.h"
+#include "shared/gameTable.h"
 
 using namespace glimmer;
 
-miniGame::miniGame(Callback onComplete, ZanaAction zanaAction, Callback close, int textsFrame)
-    : onComplete_(std::move(onComplete)),
-      zanaAction_(std::move(zanaAction)),
-      close_(std::move(close)),
-      textsFrame_(textsFrame) {
+miniGame::miniGame(Callback onComplete, ZanaAction zanaAction, Callback close, std::string_view name)
+    : onComplete_(std::move(onComplete)), zanaAction_(std::move(zanaAction)), close_(std::move(close)) {
+    if (const GameInfo* g = gameTable::find(name)) textsFrame_ = g->textsFrame;
+    else trace("miniGame: no game named " + std::string(name));
     on(ev::AddedToStage, [this](Event& e) {
         if (e.targetObject() == this) added();
     });
@@ -36,6 +38,12 @@ void miniGame::added() {
 }
 
 void miniGame::removeGameChildren() {
+    if (burst_) bursts_.push_back(std::move(burst_));
+    for (auto& b : bursts_) {
+        b->megaStopEmit();
+        b->removeFromParent();
+    }
+    bursts_.clear();
     while (numChildren() > 0) removeChildAt(numChildren() - 1);
 }
 
@@ -63,6 +71,19 @@ void miniGame::closeLevel() {
 
 void miniGame::zana(const std::string& action, double timp) {
     if (zanaAction_ && !ended_) zanaAction_(action, timp);
+}
+
+void miniGame::burstAt(Point at, bool overlapping) {
+    std::shared_ptr<StarOn> star;
+    if (overlapping) {
+        star = bursts_.emplace_back(make<StarOn>());
+    } else {
+        if (!burst_) burst_ = make<StarOn>();
+        star = burst_;
+    }
+    addChild(star);  // on top, also when it already was a child
+    star->StartEmit(int(at.x), int(at.y));
+    star->StopEmit();
 }
 
 void miniGame::playPraise() { FxSound::PlaySound("congratz" + std::to_string(randomInt(1, congratzSounds)), 1); }

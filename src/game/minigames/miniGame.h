@@ -6,17 +6,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Display.h"
+
+class StarOn;
 
 class miniGame : public glimmer::Clip {
 public:
     using Callback = std::function<void()>;
     using ZanaAction = std::function<void(const std::string& action, double timp)>;
 
-    // `textsFrame`: the frame of `gameScreen.texts` that shows this game's caption.
-    miniGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction, int textsFrame);
+    // `name`: the game's entry in the table of games, which gives its caption frame.
+    miniGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction, std::string_view name);
     ~miniGame() override;
 
     bool ended() const { return ended_; }
@@ -38,6 +41,10 @@ protected:
     void closeLevel();
 
     void zana(const std::string& action, double timp = 1000);
+    // A burst of stars at `at` (this game's units), drawn over the game; the teardown above
+    // stops it. The game's one burst starts again at the new point, unless `overlapping`: then
+    // this burst has stars of its own, so bursts close together all play out (a pair of cards).
+    void burstAt(glimmer::Point at, bool overlapping = false);
     // "congratz" 1..12 and "wrongMp3" 1..2, drawn uniformly, each played once.
     void playPraise();
     void playWrong();
@@ -73,8 +80,10 @@ private:
     Callback onComplete_;
     ZanaAction zanaAction_;
     Callback close_;
-    int textsFrame_;
+    int textsFrame_ = 1;
     bool started_ = false;
     bool ended_ = false;
     glimmer::ClipPtr gameScreen_;
+    std::shared_ptr<StarOn> burst_;                // the game's one burst
+    std::vector<std::shared_ptr<StarOn>> bursts_;  // overlapping ones
 };

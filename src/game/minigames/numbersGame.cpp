@@ -7,12 +7,8 @@
 
 using namespace glimmer;
 
-namespace {
-constexpr int numbersTextsFrame = 4;
-}  // namespace
-
 numbersGame::numbersGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), numbersTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "numbers") {}
 
 numbersGame::~numbersGame() = default;
 
@@ -49,7 +45,7 @@ Clip* numbersGame::dot(int number) const {
 }
 
 void numbersGame::startHint(int number) {
-    animTimer_ = after(gameConfig::numbersHintMs, [self = weak(), this, number] {
+    animTimer_ = after(numbersHintMs, [self = weak(), this, number] {
         if (!self.lock() || ended()) return;
         animTimer_ = 0;
         if (auto* d = dot(number))
@@ -83,7 +79,7 @@ void numbersGame::rightPress(int number) {
     if (dot(currentNumber_)) {
         startHint(currentNumber_);
     } else {
-        myTimer_ = after(gameConfig::numbersFadeDelayMs, [self = weak(), this] {
+        myTimer_ = after(numbersFadeDelayMs, [self = weak(), this] {
             if (self.lock()) fadeIn();
         });
     }
@@ -96,7 +92,7 @@ void numbersGame::wrongPress() {
     zana("wrong");
     zana("talk", 1000);
     playWrong();
-    myTimer2_ = after(gameConfig::numbersLockoutMs, [self = weak(), this] {
+    myTimer2_ = after(numbersLockoutMs, [self = weak(), this] {
         if (!self.lock()) return;
         myTimer2_ = 0;
         canPlaySound_ = true;
@@ -107,7 +103,7 @@ void numbersGame::drawLine(int from, int to) {
     auto* a = dot(from);
     auto* b = dot(to);
     if (!a || !b || !myShape_) return;
-    myShape_->lineStyle(gameConfig::numbersLineThickness, Color::rgb(gameConfig::numbersLineColor));
+    myShape_->lineStyle(numbersLineThickness, Color::rgb(numbersLineColor));
     myShape_->moveTo(a->x(), a->y());
     myShape_->lineTo(b->x(), b->y());
 }
@@ -125,7 +121,7 @@ void numbersGame::fadeIn() {
     p.onComplete = [self = weak(), this] {
         if (self.lock() && !ended()) faded();
     };
-    Runtime::get().tweens().to(elem->self(), gameConfig::numbersFadeSeconds, std::move(p));
+    Runtime::get().tweens().to(elem->self(), numbersFadeSeconds, std::move(p));
 }
 
 void numbersGame::faded() {

@@ -10,6 +10,14 @@
 
 class numbersGame : public miniGame {
 public:
+    // Connecting lines, the hint, the wrong-tap lockout, the finishing steps.
+    static constexpr double numbersLineThickness = 8;
+    static constexpr unsigned numbersLineColor = 0x00CC99;
+    static constexpr double numbersHintMs = 3000;
+    static constexpr double numbersLockoutMs = 1000;
+    static constexpr double numbersFadeDelayMs = 1000;
+    static constexpr double numbersFadeSeconds = 2;
+
     numbersGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
     ~numbersGame() override;
 

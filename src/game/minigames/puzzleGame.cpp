@@ -1,6 +1,5 @@
 #include "game/minigames/puzzleGame.h"
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "shared/FxSound.h"
@@ -8,12 +7,8 @@
 
 using namespace glimmer;
 
-namespace {
-constexpr int puzzleTextsFrame = 8;
-}  // namespace
-
 puzzleGame::puzzleGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), puzzleTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "puzzle") {}
 
 puzzleGame::~puzzleGame() = default;
 
@@ -40,9 +35,9 @@ void puzzleGame::startGame() {
         p.obj = raw->self();
         p.ix = raw->x();
         p.iy = raw->y();
-        raw->setY(gameConfig::puzzlePozY);
-        raw->setX(previous ? previous->obj->x() + previous->obj->width() / 2 + gameConfig::distanceBetwenElements
-                           : gameConfig::distanceBetwenElements);
+        raw->setY(puzzlePozY);
+        raw->setX(previous ? previous->obj->x() + previous->obj->width() / 2 + distanceBetwenElements
+                           : distanceBetwenElements);
         p.mx = raw->x();
         p.my = raw->y();
         pieceList_.push_back(p);
@@ -83,7 +78,7 @@ void puzzleGame::follow() {
         return;
     }
     // The piece's own position decides, not the finger's.
-    const double r = gameConfig::puzzleRange;
+    const double r = puzzleRange;
     double x = p.obj->x(), y = p.obj->y();
     if (x > p.ix - r && x < p.ix + r && y > p.iy - r && y < p.iy + r) snapIn(p);
 }
@@ -104,14 +99,7 @@ void puzzleGame::snapIn(Piece& p) {
     stopFollowing();
     --pieces_;
 
-    auto star = make<StarOn>();
-    addChild(star);
-    star->setMouseEnabled(false);
-    star->setMouseChildren(false);
-    Point at = globalToLocal(myPuzzleGame_->localToGlobal({p.ix, p.iy}));
-    star->StartEmit(int(at.x), int(at.y));
-    star->StopEmit();
-    bursts_.push_back(star);
+    burstAt(globalToLocal(myPuzzleGame_->localToGlobal({p.ix, p.iy})), true);
 
     if (pieces_ == 0) finish();
 }
@@ -136,7 +124,5 @@ void puzzleGame::closeClicked() {
 void puzzleGame::removeGameChildren() {
     stopFollowing();
     for (auto& p : pieceList_) p.obj->offAll();
-    for (auto& b : bursts_) b->megaStopEmit();
-    bursts_.clear();
     miniGame::removeGameChildren();
 }

@@ -8,10 +8,13 @@
 #include "game/minigames/FingerFollow.h"
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class puzzleGame : public miniGame {
 public:
+    // The row of pieces and how near a piece must come to snap in.
+    static constexpr double puzzlePozY = 570;
+    static constexpr double distanceBetwenElements = 100;
+    static constexpr double puzzleRange = 25;
+
     puzzleGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
     ~puzzleGame() override;
 
@@ -50,5 +53,4 @@ private:
     double diffX_ = 0, diffY_ = 0;
 
     uint64_t myTimer_ = 0;
-    std::vector<std::shared_ptr<StarOn>> bursts_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/StarOn.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "shared/FxSound.h"
@@ -11,13 +10,12 @@
 using namespace glimmer;
 
 namespace {
-constexpr int shapesTextsFrame = 2;
 constexpr double praiseDelayMs = 1500;
 constexpr double finishDelayMs = 1500;
 }  // namespace
 
 shapesGame::shapesGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction)
-    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), shapesTextsFrame) {}
+    : miniGame(std::move(onComplete), std::move(zanaAction), std::move(deconstructGameFunction), "shapes") {}
 
 shapesGame::~shapesGame() = default;
 
@@ -29,7 +27,7 @@ void shapesGame::startGame() {
 }
 
 void shapesGame::generateLevel() {
-    const int n = gameConfig::elementsNumber;
+    const int n = elementsNumber;
     maxElements_ = n;
     while (int(shapesArray_.size()) < n) {
         int item = randomInt(1, gameConfig::shapesLevels);
@@ -119,14 +117,7 @@ void shapesGame::place(Picture& p, Clip& shadow) {
     FxSound::PlaySound(gameConfig::shapesNames[p.item - 1], 1);
     p.clip->setPosition(shadow.x(), shadow.y());
 
-    if (!particleBubble_) {
-        particleBubble_ = make<StarOn>();
-        particleBubble_->setMouseEnabled(false);
-        particleBubble_->setMouseChildren(false);
-    }
-    addChild(particleBubble_);  // on top of everything, also when it already was a child
-    particleBubble_->StartEmit(int(p.clip->x()), int(p.clip->y()));
-    particleBubble_->StopEmit();
+    burstAt({p.clip->x(), p.clip->y()});
 
     stopFollowing();
     p.placed = true;
@@ -159,11 +150,6 @@ void shapesGame::closeClicked() {
 
 void shapesGame::removeGameChildren() {
     stopFollowing();
-    if (particleBubble_) {
-        particleBubble_->megaStopEmit();
-        particleBubble_->removeFromParent();
-        particleBubble_.reset();
-    }
     for (auto& p : pictures_) p.clip->offAll();
     miniGame::removeGameChildren();
 }

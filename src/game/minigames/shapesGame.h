@@ -8,10 +8,10 @@
 #include "game/minigames/FingerFollow.h"
 #include "game/minigames/miniGame.h"
 
-class StarOn;
-
 class shapesGame : public miniGame {
 public:
+    static constexpr int elementsNumber = 4;
+
     shapesGame(Callback onComplete, ZanaAction zanaAction, Callback deconstructGameFunction);
     ~shapesGame() override;
 
@@ -53,5 +53,4 @@ private:
     double diffX_ = 0, diffY_ = 0;
 
     uint64_t myTimer_ = 0;
-    std::shared_ptr<StarOn> particleBubble_;
 };

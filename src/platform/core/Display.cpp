@@ -150,7 +150,7 @@ namespace {
 void notifyStage(DisplayObject* o, const char* type) {
     auto keep = o->weak().lock();
     Event e(type);
-    o->EventDispatcher::dispatch(e);
+    o->dispatchHere(e);
     // What leaves the display stops moving: a removed piece never finishes a tween later.
     if (type == ev::RemovedFromStage && Runtime::exists()) Runtime::get().tweens().killTweensOf(o);
     if (auto* c = dynamic_cast<Container*>(o)) {

@@ -93,7 +93,9 @@ void EventDispatcher::invoke(Event& e, bool capturePhase) {
     }
 }
 
-bool EventDispatcher::dispatch(Event& e) {
+bool EventDispatcher::dispatch(Event& e) { return dispatchHere(e); }
+
+bool EventDispatcher::dispatchHere(Event& e) {
     e.target = this;
     e.phase = Phase::Target;
     invoke(e, false);

@@ -99,10 +99,14 @@ public:
     bool hasListener(const std::string& type) const;
     size_t listenerCount() const;
 
-    // Dispatch to this object alone (no tree walk). Display objects override to walk the tree.
+    // Dispatch as the object's kind does: display objects walk the tree (capture, target,
+    // bubble); a plain dispatcher delivers to itself alone.
     virtual bool dispatch(Event& e);
+    // Dispatch to this object alone, as its target, whatever its kind (frame, stage and
+    // added/removed notices). False when the default was prevented.
+    bool dispatchHere(Event& e);
 
-    // Runs the listeners of one phase; returns false once propagation stopped.
+    // Runs the listeners of one phase, until one stops propagation at once.
     void invoke(Event& e, bool capturePhase);
 
 protected:

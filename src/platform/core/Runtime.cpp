@@ -100,7 +100,7 @@ void Runtime::frame(int64_t t) {
             continue;
         }
         Event e(ev::EnterFrame);
-        o->EventDispatcher::dispatch(e);
+        o->dispatchHere(e);
     }
     auto clips = playing_;
     for (auto* o : clips) {

@@ -173,20 +173,20 @@ bool Stage::keyDown(int keyCode) {
 void Stage::activate() {
     active_ = true;
     Event e(ev::Activate);
-    EventDispatcher::dispatch(e);
+    dispatchHere(e);
 }
 
 void Stage::deactivate() {
     active_ = false;
     Event e(ev::Deactivate);
-    EventDispatcher::dispatch(e);
+    dispatchHere(e);
 }
 
 void Stage::requestExit() {
     if (exit_) return;
     exit_ = true;
     Event e(ev::Exit);
-    EventDispatcher::dispatch(e);
+    dispatchHere(e);
 }
 
 }  // namespace glimmer

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/Trace.h"
+#include "platform/services/Url.h"
 
 namespace glimmer {
 
@@ -83,24 +84,6 @@ std::string makeClientId(const std::function<double()>& random) {
         id += hex[nibble];
     }
     return id;
-}
-
-std::string formEncode(const std::string& value) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (alnum || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 }  // namespace glimmer

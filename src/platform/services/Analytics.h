@@ -108,7 +108,4 @@ private:
 // A version-4 UUID drawn from a uniform [0, 1) source: an install's client id.
 std::string makeClientId(const std::function<double()>& random);
 
-// application/x-www-form-urlencoded value encoding.
-std::string formEncode(const std::string& value);
-
 }  // namespace glimmer

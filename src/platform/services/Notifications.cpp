@@ -230,11 +230,13 @@ void DesktopNotifications::tick(int64_t nowMs) {
     }
     if (nowMs >= nextDue_) {
         // A reminder that cannot be shown now stays due and is tried again a little later.
-        std::vector<Reminder> unshown;
-        for (auto& r : takeDue(scheduled_, nowMs))
+        std::vector<Reminder> due = takeDue(scheduled_, nowMs), unshown;
+        for (auto& r : due)
             if (!show(r)) unshown.push_back(r);
         scheduled_.insert(scheduled_.begin(), unshown.begin(), unshown.end());
-        changed();
+        // Only a shown reminder changes the schedule on disk.
+        if (unshown.size() < due.size()) changed();
+        else nextDue_ = earliest(scheduled_);
         if (!unshown.empty()) nextDue_ = nowMs + kRetryMs;
     }
     if (dirty_ && nowMs >= retryAt_) {

@@ -8,8 +8,6 @@
 
 #include <fcntl.h>
 
-#include <SDL.h>
-
 #include "platform/base/Trace.h"
 
 namespace glimmer {

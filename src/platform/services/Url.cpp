@@ -43,23 +43,6 @@ std::string formDecode(std::string_view s) {
     return out;
 }
 
-// Only letters, digits, "-._~" and ':' stay as they are; a blank becomes '+'.
-std::string formEncode(std::string_view s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == ':') {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 struct Param {
     std::string key, value;
@@ -88,7 +71,7 @@ std::string buildQuery(const std::vector<Param>& params) {
     std::string out;
     for (auto& p : params) {
         if (!out.empty()) out += '&';
-        out += formEncode(p.key) + "=" + formEncode(p.value);
+        out += formEncode(p.key, ":") + "=" + formEncode(p.value, ":");
     }
     return out;
 }
@@ -193,6 +176,24 @@ bool RecordingUrlOpener::open(std::string_view url) {
     opened_.emplace_back(url);
     desktop_.push_back(*target);
     return true;
+}
+
+std::string formEncode(std::string_view value, std::string_view keep) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (alnum || c == '-' || c == '_' || c == '.' || c == '~' || keep.find(char(c)) != std::string_view::npos) {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 }  // namespace glimmer

@@ -18,6 +18,10 @@
 
 namespace glimmer {
 
+// A value in application/x-www-form-urlencoded form: letters, digits, "-._~" and the bytes of
+// `keep` stay as they are, a blank becomes '+', every other byte is %XX. Store links keep ':'.
+std::string formEncode(std::string_view value, std::string_view keep = {});
+
 // The link the desktop opens for `url`, or nullopt with `why` set when it is refused.
 std::optional<std::string> desktopUrl(std::string_view url, std::string* why = nullptr);
 
