@@ -1,7 +1,10 @@
 #pragma once
 // The real app on a headless runtime for tests: virtual clock, seeded chance, recording
 // services, the baked library, and fingers that tap through the real hit test.
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include "app/codeIgniter.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
+#include "platform/core/Render.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Files.h"
@@ -164,6 +168,41 @@ protected:
         runtime->advanceFrames(1);
     }
     void wait(double ms) { runtime->advance(ms); }
+
+    // A picture of the screen for people to look at, under the build folder (shots/NAME.png).
+    void shot(const std::string& name) {
+        auto surface = captureScreen(runtime->stage());
+        ASSERT_TRUE(surface);
+#ifdef GLIMMER_TEST_BUILD_DIR
+        std::string dir = std::string(GLIMMER_TEST_BUILD_DIR) + "/shots";
+#else
+        std::string dir = "shots";
+#endif
+        std::filesystem::create_directories(dir);
+        std::string err;
+        EXPECT_TRUE(savePng(surface.get(), dir + "/" + name + ".png", &err)) << err;
+    }
+    // The share of `o`'s on-screen box whose pixels change when `o` is hidden: how much of it
+    // the child sees, in front of whatever lies under it.
+    double seenShare(DisplayObject& o) {
+        auto with = captureScreen(runtime->stage());
+        const bool was = o.visible();
+        o.setVisible(false);
+        auto without = captureScreen(runtime->stage());
+        o.setVisible(was);
+        if (!with || !without) return 0;
+        Rect b = o.bounds();
+        int x0 = std::max(0, int(b.x)), y0 = std::max(0, int(b.y));
+        int x1 = std::min(with->w, int(b.x + b.w)), y1 = std::min(with->h, int(b.y + b.h));
+        if (x1 <= x0 || y1 <= y0) return 0;
+        int changed = 0;
+        for (int y = y0; y < y1; ++y) {
+            auto* a = static_cast<const uint32_t*>(with->pixels) + y * (with->pitch / 4);
+            auto* c = static_cast<const uint32_t*>(without->pixels) + y * (without->pitch / 4);
+            for (int x = x0; x < x1; ++x) changed += a[x] != c[x];
+        }
+        return double(changed) / double((x1 - x0) * (y1 - y0));
+    }
 
     std::vector<std::string> soundsPlayed(const std::string& player = "fx") const {
         std::vector<std::string> out;

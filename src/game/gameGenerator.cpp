@@ -1,6 +1,7 @@
 #include "game/gameGenerator.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "data/AppData.h"
 #include "data/PlayerData.h"
@@ -97,11 +98,11 @@ void gameGenerator::levelFinished() {
     }
     Tracking::screenView("/" + name + "-game");
     const GameEntry* entry = gameRegistry::find(name);
+    // The queue holds names of the table of games only, and the build gives each its class.
+    assert(entry);
     if (!entry) {
-        // A game missing from this build is passed over on the next frame.
         trace("gameGenerator: no game named " + name);
-        std::weak_ptr<DisplayObject> w = weak();
-        after(0, [this, w] { if (w.lock()) levelFinished(); });
+        closeGame();
         return;
     }
     gameToken_ = std::make_shared<int>(0);

@@ -98,12 +98,6 @@ protected:
         tapAt(b.x + b.w / 2, b.y + b.h / 2);
     }
 
-    void shot(const std::string& file) {
-        auto s = captureScreen(runtime->stage());
-        std::string err;
-        EXPECT_TRUE(savePng(s.get(), file, &err)) << err;
-    }
-
     std::shared_ptr<miniGame> game;
     int finished = 0, closed = 0;
     int64_t finishedAt = -1, mountedAt = 0;

@@ -227,6 +227,8 @@ TEST_F(Memory, ScreenMidPlay) {
     tapCard(a);
     tapCard(b);
     wait(800);
-    tapCard(otherThan({a}));
-    shot("/tmp/games1-memory.png");
+    int c = otherThan({a});
+    tapCard(c);
+    EXPECT_GT(seenShare(*card(c)), 0.25) << "the card just turned is drawn";
+    shot("memory");
 }

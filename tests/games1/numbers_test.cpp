@@ -1,3 +1,4 @@
+#include <optional>
 #include <set>
 
 #include <SDL.h>
@@ -41,6 +42,15 @@ protected:
             if (std::hypot(d.x - p.x, d.y - p.y) < 36) return false;
         }
         return true;
+    }
+    // A point of the segment from dot a to dot b that no dot art covers, if there is one.
+    std::optional<Point> clearOn(int a, int b) {
+        Point p = at(a), q = at(b);
+        for (double t : {0.5, 0.4, 0.6, 0.3, 0.7}) {
+            Point c{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+            if (clear(c)) return c;
+        }
+        return std::nullopt;
     }
     std::shared_ptr<numbersGame> g;
 };
@@ -86,6 +96,7 @@ TEST_F(Numbers, LinesFollowTheRightTapsAndCloseTheOutline) {
         EXPECT_EQ(dot(1)->currentFrame(), 2);
         EXPECT_FALSE(lineAt(mid(1, 2))) << "dot 1 draws no line";
         EXPECT_EQ(fxCount("_1"), 1u);
+        int drawnChecked = 0, undrawnChecked = 0;
         for (int k = 2; k <= n; ++k) {
             if (k == n) {
                 ASSERT_TRUE(clear(mid(n, 1))) << frame;
@@ -93,9 +104,19 @@ TEST_F(Numbers, LinesFollowTheRightTapsAndCloseTheOutline) {
             }
             tapDot(k);
             EXPECT_EQ(fxCount("_" + std::to_string(k)), 1u);
-            if (clear(mid(k - 1, k))) EXPECT_TRUE(lineAt(mid(k - 1, k))) << k - 1 << "-" << k;
-            if (k < n && clear(mid(k, k + 1))) EXPECT_FALSE(lineAt(mid(k, k + 1))) << "not yet " << k;
+            if (auto c = clearOn(k - 1, k)) {
+                ++drawnChecked;
+                EXPECT_TRUE(lineAt(*c)) << k - 1 << "-" << k;
+            }
+            if (k == n) continue;
+            if (auto c = clearOn(k, k + 1)) {
+                ++undrawnChecked;
+                EXPECT_FALSE(lineAt(*c)) << "not yet " << k;
+            }
         }
+        // Dots close together hide some segments; most must still be seen.
+        EXPECT_GE(drawnChecked, (n - 1) / 2) << "frame " << frame;
+        EXPECT_GE(undrawnChecked, (n - 2) / 2) << "frame " << frame;
         EXPECT_TRUE(lineAt(mid(n, 1))) << "the closing line back to dot 1, frame " << frame;
         // 8 thick: 3 units off the middle of a line is on it, 6 is off it.
         Point a = at(n), b = at(1);
@@ -248,5 +269,9 @@ TEST_F(Numbers, EveryPictureHasItsSoundsAndSpokenNumbers) {
 
 TEST_F(Numbers, ScreenMidPlay) {
     for (int k = 1; k <= 4; ++k) tapDot(k);
-    shot("/tmp/games1-numbers.png");
+    int seen = 0;
+    for (int k = 2; k <= 4; ++k)
+        if (auto c = clearOn(k - 1, k)) seen += lineAt(*c);
+    EXPECT_GE(seen, 2) << "the lines from dot 1 to dot 4 are drawn over the picture";
+    shot("numbers");
 }

@@ -202,6 +202,7 @@ TEST_F(Puzzle, ScreenMidPlay) {
     solve(3);
     Point d = press(2);
     dragPieceTo(d, 700, 420);
-    shot("/tmp/games1-puzzle.png");
+    EXPECT_GT(seenShare(*obj(2)), 0.25) << "the held piece is drawn over the picture";
+    shot("puzzle");
     up({0, 0});
 }

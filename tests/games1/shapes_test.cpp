@@ -243,6 +243,7 @@ TEST_F(Shapes, ScreenMidPlay) {
     place(0);
     down(grip(1));
     moveTo({700, 420});
-    shot("/tmp/games1-shapes.png");
+    EXPECT_GT(seenShare(*picture(1)), 0.25) << "the held picture is drawn over the shadows";
+    shot("shapes");
     up({700, 420});
 }

@@ -104,15 +104,6 @@ protected:
         release(to);
     }
 
-    // Looks at the screen: tests write a picture of a game in play for people to check.
-    void shot(const std::string& name) {
-        auto surface = captureScreen(runtime->stage());
-        if (!surface) return;
-        std::string dir = std::string(GLIMMER_TEST_BUILD_DIR) + "/shots";
-        std::filesystem::create_directories(dir);
-        savePng(surface.get(), dir + "/" + name + ".png");
-    }
-
     std::shared_ptr<Calls> calls;
     size_t mark = 0;
 };

@@ -276,6 +276,7 @@ TEST_F(Box, ScreenMidPlay) {
     auto g = start();
     const boxGame::Piece& p = *shown(*g)[2];
     carry(p, inBox(*g, boxFor(*g, p.symbolName)), false);
+    EXPECT_GT(seenShare(*p.clip), 0.1) << "the held piece (a ring, mostly hole) is drawn over its box";
     shot("box");
     release({runtime->stage().pointerX(), runtime->stage().pointerY()});
 }

@@ -147,5 +147,6 @@ TEST_F(Difference, BackDuringTheWaitLeavesNothingBehind) {
 
 TEST_F(Difference, ScreenMidPlay) {
     auto g = mount<differenceGame>();
+    for (auto& pic : g->pictures()) EXPECT_GT(seenShare(*pic), 0.25) << "each of the four pictures is drawn";
     shot("difference");
 }

@@ -239,5 +239,8 @@ TEST_F(Letters, ScreenMidPlay) {
     auto g = mount<lettersGame>();
     tapOn(*picture(*g, rightSlot(*g)));
     runtime->advanceFrames(6);
+    auto* star = dynamic_cast<StarOn*>(g->childAt(g->numChildren() - 1));
+    ASSERT_NE(star, nullptr);
+    EXPECT_GT(seenShare(*star), 0.02) << "the burst is drawn over the right picture";
     shot("letters");
 }

@@ -219,6 +219,7 @@ TEST_F(Logic, ScreenMidPlay) {
     Point from = grip(c);
     press(from);
     moveTo(from, {700, 420});
+    EXPECT_GT(seenShare(c), 0.25) << "the held choice is drawn over the pattern";
     shot("logic");
     release({700, 420});
 }

@@ -208,7 +208,9 @@ TEST_F(Math, CloseDuringTheWaitStopsNoSoundAndNoLevelFinishedFollows) {
 
 TEST_F(Math, ScreenMidPlay) {
     auto g = mount<mathGame>();
-    carry(wrong(*g), {700, 470}, false);
+    auto& held = wrong(*g);
+    carry(held, {700, 470}, false);
+    EXPECT_GT(seenShare(*held.clip), 0.25) << "the held answer is drawn over the others";
     shot("math");
     release({runtime->stage().pointerX(), runtime->stage().pointerY()});
 }

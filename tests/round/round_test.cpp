@@ -299,7 +299,7 @@ TEST_F(Round, BackDuringEachKindOfGameLeavesNothingActing) {
     for (int k = 0; k < 10; ++k) {
         const std::string name = gameGenerator::gamesArray[k];
         SCOPED_TRACE(name);
-        if (!gameRegistry::find(name)) continue;  // not in this build yet
+        ASSERT_NE(gameRegistry::find(name), nullptr);
         restart(100 + k);
         startRound({gameGenerator::gamesArray.begin(), gameGenerator::gamesArray.end()});
         // Every game in table order: the k-th is reached through the level-finished path.

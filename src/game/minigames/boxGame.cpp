@@ -185,8 +185,7 @@ void boxGame::onMouseUpDo() {
     if (!boxed) p->clip->setPosition(p->ix, p->iy);
     if (boxed && totalElements_ == 0 && !finishing_) {
         finishing_ = true;
-        myTimer_ = after(waitTimeFinish, [self = weak(), this] {
-            if (!self.lock()) return;
+        myTimer_ = later(waitTimeFinish, [this] {
             myTimer_ = 0;
             finishLevel();
         });

@@ -50,9 +50,7 @@ void differenceGame::wrongClick() {
     FxSound::StopSound("differenceMp3");
     playWrong();
     canPlayWrong_ = false;
-    myTimeWrong_ = after(differenceLockoutMs, [self = weak(), this] {
-        if (self.lock()) canPlayWrong_ = true;
-    });
+    myTimeWrong_ = later(differenceLockoutMs, [this] { canPlayWrong_ = true; });
 }
 
 void differenceGame::rightClick(Clip& odd) {
@@ -64,8 +62,7 @@ void differenceGame::rightClick(Clip& odd) {
     zana("happy");
     zana("talk", 1000);
     playPraise();
-    myTimer_ = after(differenceFinishMs, [self = weak(), this] {
-        if (!self.lock()) return;
+    myTimer_ = later(differenceFinishMs, [this] {
         myTimer_ = 0;
         finishLevel();
     });

@@ -106,9 +106,7 @@ void lettersGame::wrongClickElem() {
     canPlaySound_ = false;
     stopPrompt();
     playWrong();
-    myTimer2_ = after(lettersWrongSoundMs, [self = weak(), this] {
-        if (self.lock()) canPlaySound_ = true;
-    });
+    myTimer2_ = later(lettersWrongSoundMs, [this] { canPlaySound_ = true; });
 }
 
 void lettersGame::goodClickElem(Clip& picture) {
@@ -127,9 +125,7 @@ void lettersGame::goodClickElem(Clip& picture) {
 
     zana("happy");
     zana("talk", 1500);
-    myTimer_ = after(gameConfig::finishGameTime, [self = weak(), this] {
-        if (self.lock()) finishAfterDelay();
-    });
+    myTimer_ = later(gameConfig::finishGameTime, [this] { finishAfterDelay(); });
     disarmPictures();
 }
 

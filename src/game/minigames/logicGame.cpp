@@ -134,9 +134,7 @@ void logicGame::wrongOne() {
     zana("wrong");
     zana("talk", 1000);
     playWrong();
-    myTimer2_ = after(logicLockoutMs, [self = weak(), this] {
-        if (self.lock()) canPlaySound_ = true;
-    });
+    myTimer2_ = later(logicLockoutMs, [this] { canPlaySound_ = true; });
 }
 
 void logicGame::finishStep() {
@@ -144,8 +142,7 @@ void logicGame::finishStep() {
     zana("talk", 1500);
     FxSound::StopSound("logicMp3");
     playPraise();
-    myTimer_ = after(logicFinishMs, [self = weak(), this] {
-        if (!self.lock()) return;
+    myTimer_ = later(logicFinishMs, [this] {
         myTimer_ = 0;
         finishLevel();
     });

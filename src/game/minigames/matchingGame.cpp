@@ -124,11 +124,8 @@ void matchingGame::shrinkEnded(size_t index) {
     burstAt({card.clip->x(), card.clip->y()}, true);
     bool all = std::all_of(objectsArray_.begin(), objectsArray_.end(), [](const Card& c) { return c.locked; });
     if (all) {
-        std::weak_ptr<DisplayObject> w = weak();
         // Every shrink end restarts the wait: the level ends after the last one.
-        myTimer = after(finishMs, [this, w] {
-            if (w.lock()) finish();
-        });
+        myTimer = later(finishMs, [this] { finish(); });
     }
 }
 

@@ -152,8 +152,7 @@ void mathGame::stopFollowing() {
 void mathGame::goodAnswer() {
     FxSound::PlaySound("_" + std::to_string(resultNumber_), 1);
     burstAt({resultBoxX, resultBoxY});
-    myTimer_ = after(gameConfig::finishGameTime, [self = weak(), this] {
-        if (!self.lock()) return;
+    myTimer_ = later(gameConfig::finishGameTime, [this] {
         myTimer_ = 0;
         finishLevel();
     });
@@ -166,9 +165,7 @@ void mathGame::wrongAnswer() {
     FxSound::StopSound("mathGameMp3");
     playWrong();
     canPlayWrong_ = false;
-    myTimeWrong_ = after(mathLockoutMs, [self = weak(), this] {
-        if (self.lock()) canPlayWrong_ = true;
-    });
+    myTimeWrong_ = later(mathLockoutMs, [this] { canPlayWrong_ = true; });
 }
 
 void mathGame::removeEventsAnswers() {

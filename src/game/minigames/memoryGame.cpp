@@ -114,9 +114,7 @@ void memoryGame::playGoodSound() {
 
 void memoryGame::mismatch() {
     for (auto& c : objectsArray_) c.armed = false;
-    delayTimer_ = after(mismatchMs, [self = weak(), this] {
-        if (self.lock() && !ended()) delayCards();
-    });
+    delayTimer_ = later(mismatchMs, [this] { if (!ended()) delayCards(); });
 }
 
 void memoryGame::delayCards() {
@@ -137,9 +135,7 @@ void memoryGame::verifyEndLevel(int index) {
 
     bool all = std::all_of(objectsArray_.begin(), objectsArray_.end(), [](const Card& c) { return c.locked; });
     if (all) {
-        myTimer_ = after(finishMs, [self = weak(), this] {
-            if (self.lock()) finishAfterAnim();
-        });
+        myTimer_ = later(finishMs, [this] { finishAfterAnim(); });
     }
 }
 

@@ -40,6 +40,10 @@ protected:
     // The game is closed: remove the children, then close game. Only the first call acts.
     void closeLevel();
 
+    // Runs `fn` once, `ms` from now, while this game lives: the scheduler drops it with the game
+    // and keeps the game alive while it runs, so `fn` needs no check of its own. The id is for
+    // cancelTimer.
+    uint64_t later(double ms, std::function<void()> fn) { return after(ms, std::move(fn)); }
     void zana(const std::string& action, double timp = 1000);
     // A burst of stars at `at` (this game's units), drawn over the game; the teardown above
     // stops it. The game's one burst starts again at the new point, unless `overlapping`: then

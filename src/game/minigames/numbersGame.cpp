@@ -45,8 +45,8 @@ Clip* numbersGame::dot(int number) const {
 }
 
 void numbersGame::startHint(int number) {
-    animTimer_ = after(numbersHintMs, [self = weak(), this, number] {
-        if (!self.lock() || ended()) return;
+    animTimer_ = later(numbersHintMs, [this, number] {
+        if (ended()) return;
         animTimer_ = 0;
         if (auto* d = dot(number))
             if (auto* anim = d->clip("anim")) anim->gotoAndPlay(2);
@@ -79,9 +79,7 @@ void numbersGame::rightPress(int number) {
     if (dot(currentNumber_)) {
         startHint(currentNumber_);
     } else {
-        myTimer_ = after(numbersFadeDelayMs, [self = weak(), this] {
-            if (self.lock()) fadeIn();
-        });
+        myTimer_ = later(numbersFadeDelayMs, [this] { fadeIn(); });
     }
 }
 
@@ -92,8 +90,7 @@ void numbersGame::wrongPress() {
     zana("wrong");
     zana("talk", 1000);
     playWrong();
-    myTimer2_ = after(numbersLockoutMs, [self = weak(), this] {
-        if (!self.lock()) return;
+    myTimer2_ = later(numbersLockoutMs, [this] {
         myTimer2_ = 0;
         canPlaySound_ = true;
     });
@@ -133,9 +130,7 @@ void numbersGame::faded() {
     zana("happy");
     zana("talk", 2000);
     if (frame_ >= 1 && frame_ <= 30) FxSound::PlaySound(gameConfig::picturePraise[frame_ - 1], 1);
-    myTimer_ = after(gameConfig::finishGameTime, [self = weak(), this] {
-        if (self.lock()) finishLevel();
-    });
+    myTimer_ = later(gameConfig::finishGameTime, [this] { finishLevel(); });
 }
 
 void numbersGame::disableDots() {

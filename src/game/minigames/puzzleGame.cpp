@@ -108,9 +108,7 @@ void puzzleGame::finish() {
     zana("happy");
     zana("talk", 1500);
     if (frame_ >= 1 && frame_ <= 30) FxSound::PlaySound(gameConfig::picturePraise[frame_ - 1], 1);
-    myTimer_ = after(gameConfig::finishGameTime, [self = weak(), this] {
-        if (self.lock()) finishLevel();
-    });
+    myTimer_ = later(gameConfig::finishGameTime, [this] { finishLevel(); });
 }
 
 void puzzleGame::closeClicked() {

@@ -125,9 +125,7 @@ void shapesGame::place(Picture& p, Clip& shadow) {
     p.clip->setMouseEnabled(false);
 
     if (--maxElements_ == 0) {
-        myTimer_ = after(praiseDelayMs, [self = weak(), this] {
-            if (self.lock()) finishPraise();
-        });
+        myTimer_ = later(praiseDelayMs, [this] { finishPraise(); });
     }
 }
 
@@ -136,9 +134,7 @@ void shapesGame::finishPraise() {
     playPraise();
     zana("happy");
     zana("talk", 1000);
-    myTimer_ = after(finishDelayMs, [self = weak(), this] {
-        if (self.lock()) finishLevel();
-    });
+    myTimer_ = later(finishDelayMs, [this] { finishLevel(); });
 }
 
 void shapesGame::closeClicked() {
