@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/newItemsStore.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
@@ -55,13 +56,14 @@ ClipPtr tileFor(const std::string& name) {
     return tile;
 }
 
-// A badge in a tile's top right corner: it leaves the item in sight and takes no touch of its own.
-ClipPtr badge(const std::string& symbol, const DisplayObject& tile) {
+// A badge in a tile's top corner (side -1 left, 1 right): it leaves the item in sight and takes
+// no touch of its own.
+ClipPtr badge(const std::string& symbol, const DisplayObject& tile, int side) {
     ClipPtr b = Runtime::get().library().create(symbol);
     b->setName(symbol);
     b->setMouseEnabled(false);
     b->setMouseChildren(false);
-    b->setPosition(tile.x() + decorationSlider::badgeOffset, tile.y() - decorationSlider::badgeOffset);
+    b->setPosition(tile.x() + side * decorationSlider::badgeOffset, tile.y() - decorationSlider::badgeOffset);
     return b;
 }
 }  // namespace
@@ -99,6 +101,7 @@ decorationSlider::decorationSlider() {
     categories_->on(ev::TouchDown, [this](Event&) { touchY_ = categories_->y(); });
     categories_->on(ev::TouchUp, [this](Event& e) { categoryTouchUp(e); });
 
+    newItems_ = std::make_unique<newItemsStore>();
     emptyList();
     current_ = FIRST_CATEGORY;
     setButtons("");
@@ -222,13 +225,15 @@ void decorationSlider::listCategory() {
         ++entries;
 
         if (n <= unlockedCount) {
+            if (newItems_ && newItems_->isNew(current_, n)) newMarks_[name] = items_->addChild(badge("newMark", *tile, -1))->weak();
             listenEntry(*tile, [this, name] {
                 FxSound::PlaySound(kTapSound, 1);
+                seen(name);
                 choose(name);
             });
             continue;
         }
-        items_->addChild(badge("lockMc", *tile));
+        items_->addChild(badge("lockMc", *tile, 1));
         listenEntry(*tile, [this] {
             FxSound::PlaySound(kTapSound, 1);
             Event e(LOCKED_CLICKED);
@@ -247,6 +252,14 @@ void decorationSlider::listCategory() {
     if (double fw = fill->width(); fw > 0) fill->setScaleX(all.w / fw);
     if (double fh = fill->height(); fh > 0) fill->setScaleY(all.h / fh);
     fill->setPosition(all.x + all.w / 2, all.y);
+}
+
+void decorationSlider::seen(const std::string& name) {
+    if (newItems_) newItems_->chosen(name);
+    auto it = newMarks_.find(name);
+    if (it == newMarks_.end()) return;
+    if (auto mark = it->second.lock()) mark->removeFromParent();
+    newMarks_.erase(it);
 }
 
 void decorationSlider::choose(const std::string& name) {
@@ -274,6 +287,7 @@ void decorationSlider::emptyList() {
         if (auto o = l.on.lock())
             for (auto id : l.ids) o->off(id);
     entryListeners_.clear();
+    newMarks_.clear();
     items_->removeChildren();
 }
 

@@ -8,6 +8,7 @@
 //                    the event's data (std::string);
 //   "lockedClicked"  a locked item was tapped.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/core/Display.h"
 
 class CustomSliderVertical;
+class newItemsStore;
 
 class decorationSlider : public glimmer::Container {
 public:
@@ -31,7 +33,8 @@ public:
     // Every entry of the item list is a square tile, stacked 20 apart; the item fits inside it.
     static constexpr double tileSize = 84;
     static constexpr double tileFit = 68;
-    // Where a corner badge (lock, new mark) sits from its tile's centre, right and up.
+    // Where a corner badge sits from its tile's centre, up and to the side: the lock on the
+    // right, the mark of a newly won item on the left.
     static constexpr double badgeOffset = 24;
 
     decorationSlider();
@@ -60,6 +63,8 @@ private:
     void listCategory();
     void emptyList();
     void choose(const std::string& name);
+    // The child chose a won item: it is new no more.
+    void seen(const std::string& name);
     void listenEntry(glimmer::DisplayObject& entry, std::function<void()> onTap);
     bool tapAccepted() const;
     void setButtons(const std::string& chosen);
@@ -83,4 +88,6 @@ private:
         std::vector<glimmer::ListenerId> ids;
     };
     std::vector<EntryListeners> entryListeners_;
+    std::unique_ptr<newItemsStore> newItems_;
+    std::map<std::string, std::weak_ptr<glimmer::DisplayObject>> newMarks_;  // item -> its mark
 };

@@ -88,11 +88,21 @@ protected:
         tapOn(b);
         wait(600);
     }
-    // The entries of the item list in order, without the fill and the locks.
+    // The entries of the item list in order, without the fill and the corner badges.
     std::vector<DisplayObject*> entries() {
         std::vector<DisplayObject*> out;
         for (auto& c : items().children())
-            if (c->name() != "sliderFill" && c->name() != "lockMc") out.push_back(c.get());
+            if (c->name() != "sliderFill" && c->name() != "lockMc" && c->name() != "newMark") out.push_back(c.get());
+        return out;
+    }
+    // The items whose tiles carry the mark of a newly won item.
+    std::set<std::string> markedNew() {
+        std::set<std::string> out;
+        for (auto& m : items().children())
+            if (m->name() == "newMark")
+                for (auto* e : entries())
+                    if (m->x() == e->x() - decorationSlider::badgeOffset && m->y() == e->y() - decorationSlider::badgeOffset)
+                        out.insert(e->name());
         return out;
     }
     std::vector<DisplayObject*> locks() {

@@ -1,7 +1,9 @@
 // The category slider: listing, taps against drags, scrolling and folding.
+#include <algorithm>
 #include <cmath>
 
 #include "DressupFixture.h"
+#include "data/newItemsStore.h"
 
 using namespace testing_app;
 
@@ -428,4 +430,32 @@ TEST_F(Slider, TheCategoryListShowsAndAnswersOnlyBelowTheFoldButtonInsideItsPane
     EXPECT_FALSE(inCategories(hair));
     st.pointerUp(0, dress.x, dress.y - up);
     wait(1000);
+}
+
+// A prize won shows a "new" mark on its tile until the child first chooses it; the items a fresh
+// install starts with never do, and the marks keep across launches in a store of their own.
+TEST_F(Slider, AWonItemIsMarkedNewUntilFirstChosen) {
+    chooseCategory("hair");
+    EXPECT_TRUE(markedNew().empty());
+    // what the reward of a round does: one more hair unlocked
+    DocumentClass::myCookieDecoration->saveData("hair", Repository::UNLOACKED_CATEGORIES[0].unloacked + 2);
+    slider().updateSlider();
+    EXPECT_EQ(markedNew(), (std::set<std::string>{"hair3", "hair4"}));
+    // the progress store keeps exactly its keys, one count per category
+    std::vector<std::string> categoryKeys;
+    for (auto& c : Repository::UNLOACKED_CATEGORIES) categoryKeys.push_back(c.nume);
+    std::sort(categoryKeys.begin(), categoryKeys.end());
+    EXPECT_EQ(DocumentClass::myCookieDecoration->store()->keys(), categoryKeys);
+
+    relaunch();
+    chooseCategory("hair");
+    EXPECT_EQ(markedNew(), (std::set<std::string>{"hair3", "hair4"}));
+    tapEntry("hair4");
+    EXPECT_EQ(markedNew(), std::set<std::string>{"hair3"});
+    slider().updateSlider();
+    EXPECT_EQ(markedNew(), std::set<std::string>{"hair3"});
+
+    relaunch();
+    chooseCategory("hair");
+    EXPECT_EQ(markedNew(), std::set<std::string>{"hair3"});
 }
