@@ -18,6 +18,7 @@
 #include "platform/core/Library.h"
 #include "platform/core/Render.h"
 #include "platform/core/Runtime.h"
+#include "platform/sdl/DisplayQueries.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Files.h"
 #include "platform/services/Notifications.h"
@@ -49,20 +50,14 @@ inline std::shared_ptr<Library> bakedLibrary() {
     return lib;
 }
 
-// Objects on the display whose dotted path ends with `path`, in display order.
-inline void collect(DisplayObject* o, const std::string& path, std::vector<DisplayObject*>& out) {
-    std::string p = o->path();
-    if (p == path || (p.size() > path.size() && p.compare(p.size() - path.size(), path.size(), path) == 0 &&
-                      p[p.size() - path.size() - 1] == '.'))
-        out.push_back(o);
-    if (auto* c = dynamic_cast<Container*>(o))
-        for (auto& ch : c->children()) collect(ch.get(), path, out);
-}
-
-inline bool shownOnScreen(DisplayObject* o) {
-    for (DisplayObject* p = o; p; p = p->parent())
-        if (!p->visible()) return false;
-    return true;
+// "pannel.playBtn" as the instance names it is made of.
+inline std::vector<std::string> pathNames(const std::string& path) {
+    std::vector<std::string> names;
+    size_t from = 0;
+    for (size_t dot; (dot = path.find('.', from)) != std::string::npos; from = dot + 1)
+        names.push_back(path.substr(from, dot - from));
+    names.push_back(path.substr(from));
+    return names;
 }
 
 class AppTest : public ::testing::Test {
@@ -115,18 +110,13 @@ protected:
 
     codeIgniter* controller() { return app->controller(); }
 
+    // Objects on the display whose dotted path ends with `path`, in display order: the script
+    // driver's own questions of the display.
     std::vector<DisplayObject*> find(const std::string& path) {
-        std::vector<DisplayObject*> out;
-        collect(&runtime->stage(), path, out);
-        return out;
+        return objectsWithPath(runtime->stage(), pathNames(path));
     }
     // The front-most visible object with that path, or null.
-    DisplayObject* visible(const std::string& path) {
-        auto all = find(path);
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if (shownOnScreen(*it)) return *it;
-        return nullptr;
-    }
+    DisplayObject* visible(const std::string& path) { return topmostShown(runtime->stage(), pathNames(path)); }
 
     // A finger waits, as a person does, until a screen that just came takes touches; tests of
     // that hold press the stage directly.

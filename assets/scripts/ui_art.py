@@ -888,8 +888,9 @@ def build():
         {"name": "lock", "picture": "twemoji:1f512", "w": 92, "h": 92, "x": -120, "y": -88, "rotation": -10},
         {"name": "gift", "picture": "twemoji:1f381", "w": 110, "h": 110, "x": 10, "y": -96},
         {"name": "sparkle", "picture": "twemoji:2728", "w": 60, "h": 60, "x": 120, "y": -120},
-        {"name": "hintTxt", "text": text("Play games to unlock more!", size=50, color="#FFFFFF", outline=7, outline_color=HOT_PINK, width=560, leading=-6), "x": 0, "y": 40},
-        {"name": "play", "picture": play_pic, "w": 84, "h": 84, "x": 0, "y": 130},
+        # two even lines, never a word alone on the second; the play sign below them
+        {"name": "hintTxt", "text": text("Play games\nto unlock more!", size=50, color="#FFFFFF", outline=7, outline_color=HOT_PINK, width=560, leading=2), "x": 0, "y": 28},
+        {"name": "play", "picture": play_pic, "w": 84, "h": 84, "x": 0, "y": 144},
         {"name": "closeBtnTut", "symbol": "closeBtns", "x": 300, "y": -172, "scale": 0.9},
     ]}
     S["preGameScreenArt"] = {"children": [

@@ -85,4 +85,49 @@ TEST_F(ArtRules, TheFairyStaysWholeInsideEveryScreenShapeInEveryPose) {
     }
 }
 
+// A thick outline would close the holes of e, a, o, P and g: only the letters' outsides are
+// outlined, so a hole shows what lies behind the text.
+TEST_F(ArtRules, AnOutlinedLetterKeepsItsHoleOpen) {
+    TextField::Style style;
+    style.size = 120;
+    style.color = Color::rgb(0xFFFFFF);
+    style.outline = 12;
+    style.outlineColor = Color::rgb(0xF0509A);
+    for (const char* letter : {"o", "e", "P"}) {
+        TextField plain(letter, [&] { auto s = style; s.outline = 0; return s; }());
+        TextField outlined(letter, style);
+        Raster a = plain.raster(1.0), b = outlined.raster(1.0);
+        ASSERT_TRUE(a.surface && b.surface) << letter;
+        auto alpha = [](const Raster& r, int x, int y) {
+            return static_cast<const uint8_t*>(r.surface->pixels)[y * r.surface->pitch + x * 4 + 3];
+        };
+        // the hole: on the row 40 % down the plain letter's ink (through the bowl of P and the
+        // eye of e), the first clear pixel between its left and right ink
+        const int w = a.surface->w, h = a.surface->h;
+        int top = -1, bottom = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (alpha(a, x, y) >= 128) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        ASSERT_GE(top, 0) << letter << ": nothing drawn";
+        const int row = top + (bottom - top) * 2 / 5;
+        int left = -1, right = -1;
+        for (int x = 0; x < w; ++x)
+            if (alpha(a, x, row) >= 128) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        int hole = -1;
+        for (int x = left + 1; x < right && hole < 0; ++x)
+            if (alpha(a, x, row) == 0) hole = x;
+        ASSERT_GE(hole, 0) << letter << ": no hole found in the plain letter";
+        // the outlined raster has the letter `outline` pixels further in on each side
+        const int off = (b.surface->w - w) / 2, offY = (b.surface->h - h) / 2;
+        EXPECT_EQ(alpha(b, hole + off, row + offY), 0) << letter << ": the outline fills its hole";
+        EXPECT_GT(alpha(b, off / 2, row + offY), 0) << letter << ": no outline outside";
+    }
+}
+
 }  // namespace

@@ -1,8 +1,12 @@
 // Every picture, clip and sound the game names, asked of the baked library as the game asks:
 // each resolves, with the children and frames the screens and games rely on.
+#include <fstream>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "AppFixture.h"
+#include "shared/gameConfig.h"
 #include "shared/gameTable.h"
 
 using namespace testing_app;
@@ -204,3 +208,17 @@ TEST_F(Inventory, AMissingNameIsHarmless) {
 }
 
 }  // namespace
+
+// The game's catalogue tables say what the catalogue the pack is baked from says.
+TEST(CatalogueTables, SpokenNamesAndPraiseMatchTheBakedCatalogue) {
+    std::ifstream in(std::string(GLIMMER_TEST_SOURCE_DIR) + "/assets/catalogue.json");
+    ASSERT_TRUE(in) << "no catalogue";
+    auto cat = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(cat.is_discarded());
+    ASSERT_EQ(cat.size(), size_t(gameConfig::shapesLevels));
+    for (int k = 1; k <= gameConfig::shapesLevels; ++k) {
+        const auto& item = cat.at(std::to_string(k));
+        EXPECT_EQ(item.at("sound").get<std::string>(), gameConfig::shapesNames[k - 1]) << k;
+        EXPECT_EQ(item.at("praise").get<std::string>(), gameConfig::picturePraise[k - 1]) << k;
+    }
+}

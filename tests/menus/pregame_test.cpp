@@ -45,7 +45,7 @@ protected:
     preGameScreen* screen() { return controller()->preGame(); }
     bool controlShown(const char* name) {
         DisplayObject* o = art(name);
-        return o && shownOnScreen(o);
+        return o && shownOnDisplay(*o);
     }
     DisplayObject* slider() {
         auto* p = screen();
@@ -120,16 +120,16 @@ TEST_F(PreGame, RoundEndShowsTheControlsAgainAndRecordsTheScene) {
     const std::string scene = Tracking::PREFIX + "/decoration";
     EXPECT_EQ(count(screenViews(), scene), 1u);
     ASSERT_NE(slider(), nullptr);
-    EXPECT_TRUE(shownOnScreen(slider()));
+    EXPECT_TRUE(shownOnDisplay(*slider()));
     ASSERT_TRUE(tap("playBtn"));
     EXPECT_EQ(Repository::GAME_STATE, GameState::ingame);
     for (auto* c : kControls) EXPECT_FALSE(controlShown(c)) << c;
-    EXPECT_FALSE(shownOnScreen(slider()));
+    EXPECT_FALSE(shownOnDisplay(*slider()));
     back();  // ends the round early
     EXPECT_EQ(controller()->round(), nullptr);
     EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
     for (auto* c : kControls) EXPECT_TRUE(controlShown(c)) << c;
-    EXPECT_TRUE(shownOnScreen(slider()));
+    EXPECT_TRUE(shownOnDisplay(*slider()));
     EXPECT_EQ(count(screenViews(), scene), 2u);
     // And a new round can start.
     ASSERT_TRUE(tap("playBtn"));
@@ -338,7 +338,7 @@ TEST_F(PreGame, SavedPictureIsTheStageWithoutTheControlsOnAnyScreen) {
             EXPECT_EQ(pixel(png.get(), x, y), pixel(expected.get(), x, y)) << c.w << " at " << x << "," << y;
         EXPECT_EQ(pixel(png.get(), 0, 0) & 0xFF, 0xFFu);  // opaque
         for (auto* ctl : kControls) EXPECT_TRUE(controlShown(ctl)) << ctl;
-        EXPECT_TRUE(shownOnScreen(slider()));
+        EXPECT_TRUE(shownOnDisplay(*slider()));
         EXPECT_EQ(notices().size(), 1u);
     }
 }

@@ -1,7 +1,11 @@
 // Every entry of the table of games has all its parts: a class the round can start, a caption
 // frame of its own, its spoken instruction, a toggle and a label on the selection panel, and a
 // selection flag in the player's store.
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "RoundFixture.h"
 #include "game/minigames/gameRegistry.h"
@@ -70,6 +74,42 @@ TEST_F(GameTable, ANameOutsideTheTableIsNoGame) {
         EXPECT_EQ(gameRegistry::find(n), nullptr) << n;
         EXPECT_EQ(DocumentClass::myCookie->gameFlag(n), nullptr) << n;
     }
+}
+
+// A scenario that switches games off names the games it keeps ("# games on: box math"), so a new
+// game, on by default, cannot slip into its round unnoticed.
+TEST(GameTableScripts, EachScenarioKeepsExactlyTheGamesItNames) {
+    const std::filesystem::path dir = std::filesystem::path(GLIMMER_TEST_SOURCE_DIR) / "tests" / "e2e";
+    int scenarios = 0;
+    for (const auto& file : std::filesystem::directory_iterator(dir)) {
+        if (file.path().extension() != ".script") continue;
+        SCOPED_TRACE(file.path().filename().string());
+        std::ifstream in(file.path());
+        std::set<std::string> on(gameTable::names().begin(), gameTable::names().end()), named;
+        bool toggled = false, declared = false, played = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("# games on:", 0) == 0) {
+                declared = true;
+                std::istringstream words(line.substr(11));
+                for (std::string w; words >> w;) named.insert(w);
+            }
+            if (played) continue;
+            std::string step = line.substr(0, line.find('#'));
+            while (!step.empty() && std::isspace(static_cast<unsigned char>(step.back()))) step.pop_back();
+            if (step == "tap pannel.playBtn") played = true;
+            const std::string toggle = "tap pannel.";
+            if (step.rfind(toggle, 0) == 0 && gameTable::find(step.substr(toggle.size()))) {
+                std::string g = step.substr(toggle.size());
+                if (!on.erase(g)) on.insert(g);
+                toggled = true;
+            }
+        }
+        if (!toggled) continue;
+        ++scenarios;
+        EXPECT_TRUE(declared) << "switches games off without naming those it keeps";
+        EXPECT_EQ(on, named);
+    }
+    EXPECT_GT(scenarios, 0);
 }
 
 }  // namespace

@@ -115,25 +115,15 @@ void boxGame::animElemIn(Piece& p, int slot) {
 
 void boxGame::onMouseDownDo(Piece& p, Event& e) {
     if (ended() || !p.armed || myObject_) return;
-    Stage* stage = this->stage();
-    if (!stage) return;
+    if (!stage()) return;
     myObject_ = &p;
-    finger_ = e.pointerId;
-    fingerX_ = e.stageX, fingerY_ = e.stageY;
     Clip* screen = gameScreen();
     screen->setChildIndex(p.clip.get(), screen->numChildren() - 1);
-    Point local = screen->globalToLocal({fingerX_, fingerY_});
+    Point local = screen->globalToLocal({e.stageX, e.stageY});
     diffX_ = p.clip->x() - local.x;
     diffY_ = p.clip->y() - local.y;
-
-    moveId_ = stage->on(ev::PointerMove, [this](Event& m) {
-        if (m.pointerId == finger_) fingerX_ = m.stageX, fingerY_ = m.stageY;
-    }, true, 0, weak());
-    // A release anywhere on the game counts.
-    upId_ = onOwned(ev::TouchUp, weak(), [this](Event& u) {
-        if (u.pointerId == finger_) onMouseUpDo();
-    });
-    frameId_ = onOwned(ev::EnterFrame, weak(), [this](Event&) { fallowMouse(); });
+    // The piece follows each frame; a release anywhere counts.
+    finger_.start(*this, e, [this] { fallowMouse(); }, [this] { onMouseUpDo(); });
 }
 
 // The piece's own position, not the finger, decides which box it is over.
@@ -146,7 +136,7 @@ bool boxGame::over(const Box& b, const Piece& p) const {
 void boxGame::fallowMouse() {
     if (!myObject_) return;
     Piece& p = *myObject_;
-    Point local = gameScreen()->globalToLocal({fingerX_, fingerY_});
+    Point local = gameScreen()->globalToLocal(finger_.point());
     p.clip->setPosition(local.x + diffX_, local.y + diffY_);
     const double x = p.clip->x(), y = p.clip->y();
     if (x <= dragLimitX[0] || x >= dragLimitX[1] || y <= dragLimitY[0] ||
@@ -193,13 +183,8 @@ void boxGame::onMouseUpDo() {
 }
 
 void boxGame::stopFollowing() {
-    if (frameId_) off(frameId_);
-    if (upId_) off(upId_);
-    if (Stage* stage = this->stage())
-        if (moveId_) stage->off(moveId_);
-    frameId_ = moveId_ = upId_ = 0;
+    finger_.stop();
     myObject_ = nullptr;
-    finger_ = -1;
 }
 
 void boxGame::goodSound() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/minigames/FingerFollow.h"
 #include "game/minigames/miniGame.h"
 
 class boxGame : public miniGame {
@@ -77,10 +78,8 @@ private:
     int totalElements_ = 0;
 
     Piece* myObject_ = nullptr;
-    int finger_ = -1;
-    double fingerX_ = 0, fingerY_ = 0;
+    FingerFollow finger_;
     double diffX_ = 0, diffY_ = 0;
-    glimmer::ListenerId frameId_ = 0, moveId_ = 0, upId_ = 0;
 
     bool finishing_ = false;
     uint64_t myTimer_ = 0;

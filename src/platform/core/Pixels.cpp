@@ -74,6 +74,37 @@ void blendOver(SDL_Surface* dst, SDL_Surface* src, int x0, int y0) {
     }
 }
 
+void openCounters(SDL_Surface* ring, const SDL_Surface* fill, int off) {
+    const int w = ring->w, h = ring->h;
+    auto ink = [&](int x, int y) {
+        const int fx = x - off, fy = y - off;
+        if (fx < 0 || fy < 0 || fx >= fill->w || fy >= fill->h) return false;
+        return static_cast<const uint8_t*>(fill->pixels)[fy * fill->pitch + fx * 4 + 3] >= 128;
+    };
+    // what the outside reaches without crossing the letter's ink
+    std::vector<uint8_t> outside(size_t(w) * size_t(h), 0);
+    std::vector<int> todo;
+    auto reach = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        const size_t k = size_t(y) * size_t(w) + size_t(x);
+        if (outside[k] || ink(x, y)) return;
+        outside[k] = 1;
+        todo.push_back(int(k));
+    };
+    for (int x = 0; x < w; ++x) reach(x, 0), reach(x, h - 1);
+    for (int y = 0; y < h; ++y) reach(0, y), reach(w - 1, y);
+    while (!todo.empty()) {
+        const int k = todo.back();
+        todo.pop_back();
+        const int x = k % w, y = k / w;
+        reach(x + 1, y), reach(x - 1, y), reach(x, y + 1), reach(x, y - 1);
+    }
+    auto* p = static_cast<uint8_t*>(ring->pixels);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!outside[size_t(y) * size_t(w) + size_t(x)] && !ink(x, y)) p[y * ring->pitch + x * 4 + 3] = 0;
+}
+
 std::vector<uint8_t> alphaMask(const SDL_Surface& s, int w, int h) {
     std::vector<uint8_t> m(size_t(w) * size_t(h), 0);
     if (s.format->format != SDL_PIXELFORMAT_RGBA32 || w <= 0 || h <= 0) return m;

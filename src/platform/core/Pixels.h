@@ -16,6 +16,10 @@ std::shared_ptr<SDL_Surface> toStraightRgba(SDL_Surface* s);
 std::shared_ptr<SDL_Surface> fromCairo(cairo_surface_t* s);
 // `src` over `dst` at (x, y), both straight-alpha RGBA32, alpha composed too.
 void blendOver(SDL_Surface* dst, SDL_Surface* src, int x, int y);
+// A stroked letter's inner edge closes small holes (e, a, o, P, g): the outline `ring` is
+// cleared wherever the letter `fill` leaves a hole, so only its outside is outlined. Both RGBA32;
+// the letter lies `off` pixels in from the outline's corner.
+void openCounters(SDL_Surface* ring, const SDL_Surface* fill, int off);
 // The alpha of an RGBA32 surface on a w x h grid, each cell the most opaque pixel it holds.
 std::vector<uint8_t> alphaMask(const SDL_Surface& s, int w, int h);
 // No pixel of an RGBA32 surface lets anything through.

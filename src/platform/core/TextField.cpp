@@ -170,23 +170,29 @@ std::shared_ptr<SDL_Surface> TextField::rasterize(double scale) const {
         if (style_.align == Align::Center) x = (L->boxW - L->widths[i]) / 2;
         if (style_.align == Align::Right) x = L->boxW - L->widths[i] - outline;
         int y = int(i) * L->lineSkip + outline;
-        auto blit = [&](SDL_Surface* g, int dx, int dy) {
-            if (!g) return;
+        auto rgba = [](SDL_Surface* g) -> SDL_Surface* {
+            if (!g) return nullptr;
             SDL_Surface* conv = SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_RGBA32, 0);
             SDL_FreeSurface(g);
+            return conv;
+        };
+        auto blit = [&](SDL_Surface* conv, int dx, int dy) {
             if (!conv) return;
             // SDL's blit keeps the destination alpha; compose alpha by hand for a clean edge.
             blendOver(canvas, conv, dx, dy);
             SDL_FreeSurface(conv);
         };
+        SDL_Color c{style_.color.r, style_.color.g, style_.color.b, 255};
+        SDL_Surface* fill = rgba(TTF_RenderUTF8_Blended(f, line.c_str(), c));
         if (outline > 0) {
             TTF_SetFontOutline(f, outline);
             SDL_Color oc{style_.outlineColor.r, style_.outlineColor.g, style_.outlineColor.b, 255};
-            blit(TTF_RenderUTF8_Blended(f, line.c_str(), oc), x - outline, y - outline);
+            SDL_Surface* ring = rgba(TTF_RenderUTF8_Blended(f, line.c_str(), oc));
             TTF_SetFontOutline(f, 0);
+            if (ring && fill) openCounters(ring, fill, outline);
+            blit(ring, x - outline, y - outline);
         }
-        SDL_Color c{style_.color.r, style_.color.g, style_.color.b, 255};
-        blit(TTF_RenderUTF8_Blended(f, line.c_str(), c), x, y);
+        blit(fill, x, y);
     }
     if (style_.color.a < 255) scaleAlpha(canvas, style_.color.a);
     return shared;
