@@ -411,6 +411,17 @@ def letter_tile():
     return svg(f"{UI}/letter_tile.svg", w, h, body, defs)
 
 
+def game_pad():
+    """The more-games sign: a soft pastel game pad in the house colours, not a black controller."""
+    defs = lin("pad", [(0, "#E2CCFF"), (1, "#A77BEF")])
+    body = (f'<path d="M14,14 Q24,10 32,14 L48,14 Q56,10 66,14 Q78,20 78,40 Q78,52 70,54 Q62,56 56,46 '
+            f'L24,46 Q18,56 10,54 Q2,52 2,40 Q2,20 14,14Z" fill="url(#pad)" stroke="#FFFFFF" stroke-width="3" stroke-linejoin="round"/>'
+            f'<path d="M17,24 h6 v6 h6 v6 h-6 v6 h-6 v-6 h-6 v-6 h6Z" fill="#FFFFFF"/>'
+            f'<circle cx="56" cy="27" r="4.5" fill="{HOT_PINK}"/><circle cx="64" cy="35" r="4.5" fill="{GOLD}"/>'
+            f'<path d="{heart_path(40, 26, 5).d()}" fill="#FFFFFF" opacity="0.9"/>')
+    return svg(f"{UI}/icon_game_pad.svg", 80, 60, body, defs)
+
+
 def play_icon():
     return svg(f"{UI}/icon_play.svg", 40, 40,
                '<path d="M12,6 Q9,4 9,8 L9,32 Q9,36 12,34 L33,22 Q36,20 33,18Z" fill="#2FA57D" stroke="#FFFFFF" stroke-width="2"/>')
@@ -818,7 +829,7 @@ def build():
                                      {"name": "icon", "picture": "twemoji:1f50a", "w": 54, "h": 54, "y": 1}]},
         {"label": "off", "children": [{"name": "bg", "picture": pics["sky"], "w": 110, "h": 110, "alpha": 0.75},
                                       {"name": "icon", "picture": "twemoji:1f507", "w": 54, "h": 54, "y": 1}]}]}
-    S["moreGamesBtnnnn"] = button_symbol(pics["gold"], "twemoji:1f3ae", 110, 56, extra=[
+    S["moreGamesBtnnnn"] = button_symbol(pics["gold"], game_pad(), 110, 60, extra=[
         {"name": "plus", "picture": "twemoji:2795", "w": 30, "h": 30, "x": 36, "y": -36, "tint": HOT_PINK}])
     S["gotoMarketSymbol_315"] = {"mouseChildren": False, "children": [
         {"name": "icon", "picture": market_pic, "w": 110, "h": 110}]}

@@ -57,9 +57,10 @@ SoundManager::~SoundManager() { finishedToken_.reset(); }
 std::optional<int> SoundManager::playOnce(const std::string& sound, double fromMs, double volume) {
     auto* service = FrameworkServices::get().sound;
     if (!service) return std::nullopt;
-    if (!finishedToken_) {
+    if (!finishedToken_ || subscribed_ != service) {
         // The token lives and dies with this manager.
         finishedToken_ = service->onFinished([this](int channel) { finished(channel); });
+        subscribed_ = service;
     }
     return fromMs > 0 ? service->playFrom(sound, fromMs, kPlayer, volume) : service->play(sound, 1, kPlayer, volume);
 }

@@ -83,6 +83,7 @@ private:
     double stopKey(const Key& key);
     void finished(int channel);
     std::shared_ptr<void> finishedToken_;
+    const void* subscribed_ = nullptr;  // the service the token listens to
     int64_t musicStartedAt_ = 0;
     double musicStartPos_ = 0;
 };

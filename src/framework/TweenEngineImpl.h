@@ -71,6 +71,9 @@ void Tween<Copy>::applyOption(const std::string& name, const std::any& v) {
     } else if (name == "id") {
         if (auto* s = std::any_cast<std::string>(&v)) id = *s;
         else refuse();
+    } else if (name == "isPaused") {
+        if (auto* b = std::any_cast<bool>(&v)) isPaused = *b;
+        else refuse();
     } else if (name == "ratioGrow") {
         if (detail::asNumber(v, n) && n > 0) ratioGrow = n;
         else refuse();

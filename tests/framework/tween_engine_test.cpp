@@ -123,8 +123,7 @@ TYPED_TEST(TweenEngineTest, LinksStartInOrderBeforeTheEndFunction) {
 }
 
 TYPED_TEST(TweenEngineTest, APausedLinkIsPausedAgainAsItStarts) {
-    auto link = this->engine().create(this->clip, 300, {{"x", 10}}, {{"id", "second"}});
-    link->isPaused = true;
+    auto link = this->engine().create(this->clip, 300, {{"x", 10}}, {{"id", "second"}, {"isPaused", true}});
     auto other = make<Clip>();
     this->rt.stage().addChild(other);
     Trace::get().clearHistory();

@@ -25,7 +25,7 @@ int boxGame::boxSymbol(int number) const {
 }
 
 void boxGame::startGame() {
-    FxSound::PlaySound("attentionGame", 1);
+    FxSound::PlaySound(instruction(), 1);
     addBoxes();
     generateRandomShapes();
     updateStive();

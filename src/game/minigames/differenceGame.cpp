@@ -14,7 +14,7 @@ differenceGame::~differenceGame() = default;
 
 void differenceGame::startGame() {
     canPlayWrong_ = true;
-    FxSound::PlaySound("differenceMp3", 1);
+    FxSound::PlaySound(instruction(), 1);
     zana("prezent");
     zana("talk", 1500);
 
@@ -47,7 +47,7 @@ void differenceGame::wrongClick() {
     if (ended() || !canPlayWrong_) return;
     zana("wrong");
     zana("talk", 1000);
-    FxSound::StopSound("differenceMp3");
+    FxSound::StopSound(instruction());
     playWrong();
     canPlayWrong_ = false;
     myTimeWrong_ = later(differenceLockoutMs, [this] { canPlayWrong_ = true; });
@@ -58,7 +58,7 @@ void differenceGame::rightClick(Clip& odd) {
     burstAt({odd.x(), odd.y()});
 
     odd.setVisible(false);
-    FxSound::StopSound("differenceMp3");
+    FxSound::StopSound(instruction());
     zana("happy");
     zana("talk", 1000);
     playPraise();
@@ -71,7 +71,7 @@ void differenceGame::rightClick(Clip& odd) {
 void differenceGame::closeClicked() {
     if (myTimer_) cancelTimer(myTimer_);
     myTimer_ = 0;
-    FxSound::StopSound("differenceMp3");
+    FxSound::StopSound(instruction());
     closeLevel();
 }
 

@@ -26,7 +26,7 @@ int logicGame::elemPozFor(double r) { return int(std::floor(r * 3 + 0.5)); }
 
 void logicGame::startGame() {
     canPlaySound_ = true;
-    FxSound::PlaySound("logicMp3", 1);
+    FxSound::PlaySound(instruction(), 1);
     zana("prezent");
     zana("talk", 1500);
     generateRandomLevel();
@@ -130,7 +130,7 @@ void logicGame::stopFollowing() {
 void logicGame::wrongOne() {
     if (ended() || !canPlaySound_) return;
     canPlaySound_ = false;
-    FxSound::StopSound("logicMp3");
+    FxSound::StopSound(instruction());
     zana("wrong");
     zana("talk", 1000);
     playWrong();
@@ -140,7 +140,7 @@ void logicGame::wrongOne() {
 void logicGame::finishStep() {
     zana("happy");
     zana("talk", 1500);
-    FxSound::StopSound("logicMp3");
+    FxSound::StopSound(instruction());
     playPraise();
     myTimer_ = later(logicFinishMs, [this] {
         myTimer_ = 0;
@@ -152,7 +152,7 @@ void logicGame::closeClicked() {
     if (myTimer_) cancelTimer(myTimer_);
     if (myTimer2_) cancelTimer(myTimer2_);
     myTimer_ = myTimer2_ = 0;
-    FxSound::StopSound("logicMp3");
+    FxSound::StopSound(instruction());
     closeLevel();
 }
 

@@ -17,7 +17,7 @@ matchingGame::~matchingGame() = default;
 void matchingGame::startGame() {
     Runtime::get().tweens().killAll();
     logicArray_.clear();
-    FxSound::PlaySound("matchingMp3", 1);
+    FxSound::PlaySound(instruction(), 1);
     zana("prezent");
     zana("talk", talkMs);
     generateLevel();
@@ -143,7 +143,7 @@ void matchingGame::cancelFinish() {
 void matchingGame::closeClicked() {
     Runtime::get().tweens().killAll();
     cancelFinish();
-    FxSound::StopSound("matchingMp3");
+    FxSound::StopSound(instruction());
     closeLevel();
 }
 

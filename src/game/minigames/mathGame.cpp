@@ -21,7 +21,7 @@ int mathGame::randomMinMax(int min, int max) { return int(min + (max - min) * ra
 // The fairy is asked for nothing at the start: only a wrong answer makes her react.
 void mathGame::startGame() {
     canPlayWrong_ = true;
-    FxSound::PlaySound("mathGameMp3", 1);
+    FxSound::PlaySound(instruction(), 1);
     generateRandomShape();
     createEquation();
     createAnswers();
@@ -162,7 +162,7 @@ void mathGame::wrongAnswer() {
     if (ended() || !canPlayWrong_) return;
     zana("wrong");
     zana("talk", 1000);
-    FxSound::StopSound("mathGameMp3");
+    FxSound::StopSound(instruction());
     playWrong();
     canPlayWrong_ = false;
     myTimeWrong_ = later(mathLockoutMs, [this] { canPlayWrong_ = true; });

@@ -25,7 +25,7 @@ void memoryGame::startGame() {
     // Whatever other screens left moving must not run over the cards.
     Runtime::get().tweens().killAll();
     logicArray_.clear();
-    FxSound::PlaySound("memoryMp3", 1);
+    FxSound::PlaySound(instruction(), 1);
     zana("prezent");
     zana("talk", 1500);
     std::vector<int> faces;
@@ -149,7 +149,7 @@ void memoryGame::closeClicked() {
     Runtime::get().tweens().killAll();
     if (myTimer_) cancelTimer(myTimer_);
     myTimer_ = 0;
-    FxSound::StopSound("memoryMp3");
+    FxSound::StopSound(instruction());
     closeLevel();
 }
 

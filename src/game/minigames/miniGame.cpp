@@ -11,8 +11,12 @@ using namespace glimmer;
 
 miniGame::miniGame(Callback onComplete, ZanaAction zanaAction, Callback close, std::string_view name)
     : onComplete_(std::move(onComplete)), zanaAction_(std::move(zanaAction)), close_(std::move(close)) {
-    if (const GameInfo* g = gameTable::find(name)) textsFrame_ = g->textsFrame;
-    else trace("miniGame: no game named " + std::string(name));
+    if (const GameInfo* g = gameTable::find(name)) {
+        textsFrame_ = g->textsFrame;
+        instruction_ = g->instruction;
+    } else {
+        trace("miniGame: no game named " + std::string(name));
+    }
     on(ev::AddedToStage, [this](Event& e) {
         if (e.targetObject() == this) added();
     });

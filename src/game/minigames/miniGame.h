@@ -24,6 +24,8 @@ public:
 
     bool ended() const { return ended_; }
     glimmer::Clip* gameScreen() const { return gameScreen_.get(); }
+    // The spoken instruction of the game's start, from the table of games.
+    const std::string& instruction() const { return instruction_; }
 
     static constexpr int congratzSounds = 12;
 
@@ -85,6 +87,7 @@ private:
     ZanaAction zanaAction_;
     Callback close_;
     int textsFrame_ = 1;
+    std::string instruction_;
     bool started_ = false;
     bool ended_ = false;
     glimmer::ClipPtr gameScreen_;

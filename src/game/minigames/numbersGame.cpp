@@ -21,7 +21,7 @@ void numbersGame::startGame() {
     frame_ = deal(gameConfig::numbersArray, oneTo(myNumbersScreen_->totalFrames()));
     myNumbersScreen_->gotoAndStop(frame_);
 
-    FxSound::PlaySound("numbersMp3", 1);
+    FxSound::PlaySound(instruction(), 1);
     zana("prezent");
     zana("talk", 1500);
 
@@ -150,7 +150,7 @@ void numbersGame::cancelTimers() {
 void numbersGame::closeClicked() {
     cancelTimers();
     Runtime::get().tweens().killAll();
-    FxSound::StopSound("numbersMp3");
+    FxSound::StopSound(instruction());
     if (myShape_) {
         myShape_->removeFromParent();
         myShape_.reset();

@@ -17,7 +17,7 @@ void puzzleGame::startGame() {
     myPuzzleGame_ = rt.library().create("puzzleGameScreen");
     addChild(myPuzzleGame_);
 
-    FxSound::PlaySound("puzzleMp3", 1);
+    FxSound::PlaySound(instruction(), 1);
     zana("prezent");
     zana("talk", 1500);
 
@@ -115,7 +115,7 @@ void puzzleGame::closeClicked() {
     if (myTimer_) cancelTimer(myTimer_);
     myTimer_ = 0;
     Runtime::get().tweens().killAll();
-    FxSound::StopSound("puzzleMp3");
+    FxSound::StopSound(instruction());
     closeLevel();
 }
 

@@ -20,7 +20,7 @@ shapesGame::shapesGame(Callback onComplete, ZanaAction zanaAction, Callback deco
 shapesGame::~shapesGame() = default;
 
 void shapesGame::startGame() {
-    FxSound::PlaySound("shapesMp3", 1);
+    FxSound::PlaySound(instruction(), 1);
     zana("prezent");
     zana("talk", 1500);
     generateLevel();
@@ -111,7 +111,7 @@ void shapesGame::stopFollowing() {
 void shapesGame::sendHome(Picture& p) { p.clip->setPosition(p.ix, p.iy); }
 
 void shapesGame::place(Picture& p, Clip& shadow) {
-    FxSound::StopSound("shapesMp3");
+    FxSound::StopSound(instruction());
     zana("happy");
     zana("talk", 1000);
     FxSound::PlaySound(gameConfig::shapesNames[p.item - 1], 1);
@@ -140,7 +140,7 @@ void shapesGame::finishPraise() {
 void shapesGame::closeClicked() {
     if (myTimer_) cancelTimer(myTimer_);
     myTimer_ = 0;
-    FxSound::StopSound("shapesMp3");
+    FxSound::StopSound(instruction());
     closeLevel();
 }
 
