@@ -914,10 +914,18 @@ def build():
         {"name": "myTutorialScreen", "symbol": "myTutorial"},
         {"name": "tutorialPannel", "symbol": "preGameHintPannel", "x": 640, "y": 420},
     ]}
-    S["savingPannel"] = {"mouseChildren": False, "children": [
-        {"name": "panelBg", "picture": saved_pic, "w": 600, "h": 200, "x": 640, "y": 410},
-        {"name": "camera", "picture": "twemoji:1f4f8", "w": 90, "h": 90, "x": 420, "y": 404},
-        {"name": "savedTxt", "text": text("Picture saved!", size=50, color="#FFFFFF", outline=7, outline_color=HOT_PINK, width=440), "x": 680, "y": 402},
+    # frame 1 "saved" is the success notice; frame 2 "failed" says the picture was not kept
+    S["savingPannel"] = {"mouseChildren": False, "frames": [
+        {"label": "saved", "children": [
+            {"name": "panelBg", "picture": saved_pic, "w": 600, "h": 200, "x": 640, "y": 410},
+            {"name": "camera", "picture": "twemoji:1f4f8", "w": 90, "h": 90, "x": 420, "y": 404},
+            {"name": "savedTxt", "text": text("Picture saved!", size=50, color="#FFFFFF", outline=7, outline_color=HOT_PINK, width=440), "x": 680, "y": 402},
+        ]},
+        {"label": "failed", "children": [
+            {"name": "panelBg", "picture": saved_pic, "w": 600, "h": 200, "x": 640, "y": 410},
+            {"name": "camera", "picture": "twemoji:1f4f8", "w": 90, "h": 90, "x": 420, "y": 404, "alpha": 0.5},
+            {"name": "failedTxt", "text": text("Could not save the picture", size=42, color="#FFFFFF", outline=7, outline_color=PURPLE, width=440), "x": 680, "y": 402},
+        ]},
     ]}
 
     # ---- quit question
@@ -928,6 +936,23 @@ def build():
         {"name": "questionTxt", "text": text("Leave Glimmerdell?", size=56, color="#FFFFFF", outline=7, outline_color=HOT_PINK, width=600), "x": 640, "y": 346},
         {"name": "yesBtn", "symbol": "uiYesBtn", "x": 520, "y": 462},
         {"name": "noBtn", "symbol": "uiNoBtn", "x": 760, "y": 462},
+    ]}
+
+    # ---- parental gate (its own block): the question an adult answers before any link out.
+    # The question and the four answers are written at run time; the dim takes every touch.
+    gate_pic = panel("gate_panel", 760, 520)
+    gate_label = {"name": "label", "text": text("10", font="letters", size=54, color="#FFFFFF", outline=6, outline_color=PURPLE, width=120), "y": 2}
+    S["uiGateAnswer"] = button_symbol(pics["lilac"], None, 130, extra=[gate_label])
+    S["parentalGate"] = {"children": [
+        {"name": "dim", "rect": {"w": 3200, "h": 2400, "fill": "#3B1F5C", "fillAlpha": 0.7}, "x": 640, "y": 410},
+        {"name": "panelBg", "picture": gate_pic, "w": 760, "h": 520, "x": 640, "y": 410},
+        {"name": "titleTxt", "text": text("For grown-ups", size=44, color="#FFFFFF", outline=6, outline_color=HOT_PINK, width=640), "x": 640, "y": 222},
+        {"name": "questionTxt", "text": text("Tap nine plus four", font="letters", size=46, color="#5B2A86", outline=0, width=640), "x": 640, "y": 318},
+        {"name": "answer1", "symbol": "uiGateAnswer", "x": 400, "y": 480},
+        {"name": "answer2", "symbol": "uiGateAnswer", "x": 560, "y": 480},
+        {"name": "answer3", "symbol": "uiGateAnswer", "x": 720, "y": 480},
+        {"name": "answer4", "symbol": "uiGateAnswer", "x": 880, "y": 480},
+        {"name": "gateClose", "symbol": "closeBtns", "x": 990, "y": 180},
     ]}
 
     # ---- the round frame

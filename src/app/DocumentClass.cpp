@@ -6,6 +6,7 @@
 #include "app/codeIgniter.h"
 #include "data/PlayerData.h"
 #include "data/soundSwitch.h"
+#include "screens/parentalGate.h"
 #include "data/cookieManager.h"
 #include "more_games/CrossPromotion.h"
 #include "platform/base/Trace.h"
@@ -46,6 +47,8 @@ void DocumentClass::startUp() {
     std::string promoAddress;
     if (services.settings) promoAddress = services.settings->getText(CrossPromotion::xml_brindle2, "");
     myQuillon = std::make_shared<CrossPromotion>(stage, gameConfig::gameId, promoAddress);
+    // Every link out, the module's own included, passes the parental gate.
+    linkGate = std::make_shared<parentalGate>();
 
     int w = stage ? stage->deviceWidth() : 1280, h = stage ? stage->deviceHeight() : 820;
     Repository::ration = std::min(w / Repository::STAGE_WITH, h / Repository::STAGE_HEIGHT);

@@ -7,11 +7,16 @@
 class PlayerData;
 class cookieManager;
 class CrossPromotion;
+namespace glimmer {
+class LinkGate;
+}
 
 struct AppData {
     static std::shared_ptr<PlayerData> myCookie;
     static std::shared_ptr<cookieManager> myCookieDecoration;
     static std::shared_ptr<CrossPromotion> myQuillon;
+    // The one way out to a URL: the parental gate.
+    static std::shared_ptr<glimmer::LinkGate> linkGate;
     static double wr;
     static double hr;
 

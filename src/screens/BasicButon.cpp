@@ -121,12 +121,12 @@ void BasicButon::attach(Clip& button) {
 }
 
 void openStoreLink(const std::string& url) {
-    UrlOpener* urls = AppServices::get().urls;
-    if (!urls) {
-        trace("no way to open " + url);
+    // Never straight out: an adult passes the gate first.
+    if (!AppData::linkGate) {
+        trace("no gate to open " + url);
         return;
     }
-    if (!urls->open(url)) trace("could not open " + url);
+    AppData::linkGate->request(url);
 }
 
 namespace {

@@ -162,15 +162,21 @@ std::vector<DisplayObject*> preGameScreen::savingNotices() const {
 void preGameScreen::savePicture() {
     // Hidden and shown again within this one step, so the child never sees them go. Earlier
     // notices stay out of the picture too.
+    // Nothing but the scene goes into the picture: the hint panel and the tutorial stay out too.
     std::vector<DisplayObject*> shown = savingNotices();
+    for (const char* overlay : {"tutorialPannel", "myTutorialScreen"})
+        if (auto* o = art_ ? art_->child(overlay) : nullptr; o && o->visible()) shown.push_back(o);
     setControlsVisible(false);
     for (auto* n : shown) n->setVisible(false);
-    saveJpg::createJPG(100, int(Repository::STAGE_WITH), int(Repository::STAGE_HEIGHT), *this, "glimmerdell");
+    const bool saved = !saveJpg::createJPG(100, int(Repository::STAGE_WITH), int(Repository::STAGE_HEIGHT), *this,
+                                           "glimmerdell").empty();
     for (auto* n : shown) n->setVisible(true);
     setControlsVisible(true);
 
     ClipPtr notice = Runtime::get().library().create("savingPannel");
     notice->setName("savingPannel");
+    // A picture that was not kept is never reported as saved.
+    notice->gotoAndStop(saved ? "saved" : "failed");
     addChild(notice);
     std::erase_if(notices_, [this](auto& w) {
         auto n = w.lock();

@@ -63,6 +63,18 @@ protected:
         return out;
     }
     std::vector<std::string> screenViews() const { return analytics->screenViews(); }
+    // The parental gate's right answer, as its trace names it ("answer1" .. "answer4").
+    std::string gateAnswer() const {
+        std::string answer;
+        for (auto& r : Trace::get().history())
+            if (r.value("kind", "") == "gate" && r.value("op", "") == "open") answer = r.value("answer", "");
+        return answer;
+    }
+    // An adult at the gate.
+    void passGate() {
+        ASSERT_NE(visible("parentalGate"), nullptr);
+        ASSERT_TRUE(tap("parentalGate." + gateAnswer()));
+    }
 };
 
 }  // namespace testing_app

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "MenusFixture.h"
@@ -229,6 +230,8 @@ TEST_F(PreGame, MoreGamesFallsBackToTheStoreSearchWithPressFeedback) {
     runtime->advanceFrames(1);
     EXPECT_DOUBLE_EQ(btn->scaleX(), 1);
     ASSERT_FALSE(DocumentClass::myQuillon->isReady());
+    EXPECT_TRUE(urls.opened().empty());  // not before a grown-up has answered
+    passGate();
     EXPECT_EQ(urls.opened(), std::vector<std::string>{moreGamesBtnnnn::STORE_SEARCH});
     EXPECT_EQ(urls.opened().front(), "market://search?q=pub:Quillon+media");
     EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
@@ -283,6 +286,7 @@ TEST_F(PreGame, StoreIconOpensWavelarkWithThisAppAsReferrer) {
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->symbolName(), "gotoMarketSymbol_315");
     ASSERT_TRUE(tap("iconBtn"));
+    passGate();
     EXPECT_EQ(urls.opened(),
               std::vector<std::string>{"market://details?id=air.com.quillonmedia.wavelark&referrer="
                                        "utm_source%3DGlimmerdell%26utm_medium%3DIconIntro"});
@@ -359,7 +363,7 @@ TEST_F(PreGame, PictureHoldsTheSceneAtOnePixelPerUnitFromTheStageOrigin) {
     s->makeElementsInvisible();
     auto withoutHint = capture(*s, 1280, 820);
     s->addAchievements();
-    dispatchLockedClick();  // the hint panel is part of the scene's picture
+    dispatchLockedClick();  // the hint panel is up when the picture is taken
     ASSERT_TRUE(tap("saveBtn"));
     auto files = pictures();
     ASSERT_EQ(files.size(), 1u);
@@ -371,9 +375,13 @@ TEST_F(PreGame, PictureHoldsTheSceneAtOnePixelPerUnitFromTheStageOrigin) {
     EXPECT_EQ(pixel(png.get(), 149, 229), red);
     for (auto [x, y] : {std::pair{98, 215}, {151, 215}, {125, 198}, {125, 231}})
         EXPECT_NE(pixel(png.get(), x, y), red) << x << "," << y;
-    Rect hint = art("tutorialPannel")->bounds(s);
-    int hx = int(hint.x + hint.w / 2), hy = int(hint.y + hint.h / 2);
-    EXPECT_NE(pixel(png.get(), hx, hy), pixel(withoutHint.get(), hx, hy));
+    // Nothing but the scene: the picture is the one taken without the hint panel.
+    ASSERT_TRUE(controlShown("tutorialPannel"));
+    int differ = 0;
+    for (int y = 0; y < 820; y += 3)
+        for (int x = 0; x < 1280; x += 3)
+            if (pixel(png.get(), x, y) != pixel(withoutHint.get(), x, y)) ++differ;
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(PreGame, EachNoticeStaysThreeSecondsFromItsOwnSave) {
@@ -418,7 +426,7 @@ TEST_F(PreGame, TwoSavesInOneMillisecondWriteTwoFiles) {
     EXPECT_EQ(notices().size(), 0u);
 }
 
-TEST_F(PreGame, FailedWriteTracesAndStillShowsTheNotice) {
+TEST_F(PreGame, FailedWriteTracesAndSaysSoInItsNotice) {
     tutorialSeen();
     toPreGame();
     fileHooks.spaceLeft = 0;
@@ -428,7 +436,8 @@ TEST_F(PreGame, FailedWriteTracesAndStillShowsTheNotice) {
     auto failed = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("Failed:", 0) == 0; });
     ASSERT_NE(failed, lines.end());
     EXPECT_NE(failed->find(std::strerror(ENOSPC)), std::string::npos) << *failed;
-    EXPECT_EQ(notices().size(), 1u);
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_EQ(dynamic_cast<Clip*>(notices()[0])->currentLabel(), "failed");
     for (auto* c : kControls) EXPECT_TRUE(controlShown(c)) << c;
     wait(2900);
     EXPECT_EQ(notices().size(), 1u);
@@ -438,6 +447,21 @@ TEST_F(PreGame, FailedWriteTracesAndStillShowsTheNotice) {
     fileHooks.spaceLeft = SIZE_MAX;
     tap("saveBtn");
     EXPECT_EQ(pictures().size(), 1u);
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_EQ(dynamic_cast<Clip*>(notices()[0])->currentLabel(), "saved");
+}
+
+TEST_F(PreGame, ADocumentsFolderThatIsAFileGivesTheFailedNoticeAndNoPicture) {
+    tutorialSeen();
+    toPreGame();
+    std::ofstream(fs::path(documentsDir) / "Pictures") << "not a folder";
+    ASSERT_TRUE(tap("saveBtn"));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(documentsDir) / "Pictures"));
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_EQ(dynamic_cast<Clip*>(notices()[0])->currentLabel(), "failed");
+    auto lines = traceLines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("Failed:", 0) == 0; }),
+              lines.end());
 }
 
 TEST_F(PreGame, ClosingWithTheNoticeUpLeavesNothingBehind) {

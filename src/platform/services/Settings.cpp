@@ -23,6 +23,8 @@ constexpr SettingKey kKeys[] = {
     {"reachability.url", SettingType::Text, "", 0, 0, 0},
     {"frameRate", SettingType::Integer, "", 60, 1, 240},
     {"documentsDir", SettingType::Text, "", 0, 0, 0},
+    // Off only for a deployment that puts its own adult check before every link out.
+    {"parentalGate", SettingType::Boolean, "", 1, 0, 1},
 };
 
 // Nesting is bounded before this runs, so the recursion and the keys it builds are too.
@@ -39,7 +41,8 @@ void flatten(const nlohmann::json& j, const std::string& prefix, std::map<std::s
 // Why a typed value does not suit its key, or "".
 std::string misfit(const SettingKey& k, const nlohmann::json& value) {
     bool typeOk = (k.type == SettingType::Text && value.is_string()) ||
-                  (k.type == SettingType::Integer && value.is_number_integer());
+                  (k.type == SettingType::Integer && value.is_number_integer()) ||
+                  (k.type == SettingType::Boolean && value.is_boolean());
     if (!typeOk) return std::string(k.key) + " has the wrong type: " + value.dump();
     if (k.type == SettingType::Integer) {
         int64_t v = value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX
@@ -53,6 +56,10 @@ std::string misfit(const SettingKey& k, const nlohmann::json& value) {
 std::optional<nlohmann::json> parseTyped(const SettingKey& k, std::string_view text) {
     switch (k.type) {
         case SettingType::Text: return nlohmann::json(std::string(text));
+        case SettingType::Boolean:
+            if (text == "true") return nlohmann::json(true);
+            if (text == "false") return nlohmann::json(false);
+            return std::nullopt;
         case SettingType::Integer: {
             int64_t v = 0;
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -154,6 +161,13 @@ std::string Settings::getText(std::string_view key) const {
 int64_t Settings::getInt(std::string_view key) const {
     const SettingKey* k = findSettingKey(key);
     return getInt(key, k ? k->intDefault : 0);
+}
+
+bool Settings::getBool(std::string_view key) const {
+    const SettingKey* k = findSettingKey(key);
+    bool fallback = k && k->intDefault != 0;
+    auto it = values_.find(key);
+    return it != values_.end() && it->second.is_boolean() ? it->second.get<bool>() : fallback;
 }
 
 bool FileSettings::load() {

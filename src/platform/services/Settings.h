@@ -35,7 +35,7 @@
 
 namespace glimmer {
 
-enum class SettingType { Text, Integer };
+enum class SettingType { Text, Integer, Boolean };
 
 struct SettingKey {
     std::string_view key;
@@ -77,6 +77,8 @@ public:
     int64_t getInt(std::string_view key) const;
     std::string getText(std::string_view key, std::string fallback) const;
     int64_t getInt(std::string_view key, int64_t fallback) const;
+    // A Boolean key; its table default is intDefault != 0.
+    bool getBool(std::string_view key) const;
 
     // "key=value" from the command line, typed by the key's table entry; false (and a trace
     // line) when it is malformed, unknown or of the wrong type.

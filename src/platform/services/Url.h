@@ -32,6 +32,15 @@ public:
     virtual bool open(std::string_view url) = 0;
 };
 
+// What stands before every link out of the game: a request is carried out only once an adult
+// has passed the gate, and is dropped otherwise. The game's screens and the cross-promotion
+// module hand every URL here, never to a UrlOpener of their own.
+class LinkGate {
+public:
+    virtual ~LinkGate() = default;
+    virtual void request(const std::string& url) = 0;
+};
+
 class DesktopUrlOpener : public UrlOpener {
 public:
     bool open(std::string_view url) override;
