@@ -128,13 +128,31 @@ TEST_F(Numbers, LinesFollowTheRightTapsAndCloseTheOutline) {
     }
 }
 
+TEST_F(Numbers, ARightAnswerTappedAgainDrawsNoReproach) {
+    auto wrongs = [&] {
+        size_t n = 0;
+        for (auto& s : fx())
+            if (s == "wrongMp31" || s == "wrongMp32") ++n;
+        return n;
+    };
+    tapDot(1);
+    tapDot(2);
+    tapDot(2);  // the dot just joined
+    EXPECT_EQ(wrongs(), 0u);
+    for (int k = 3; k <= g->dotCount(); ++k) tapDot(k);
+    size_t zanaBefore = zanaCalls.size();
+    for (int k : {1, 2, g->dotCount()}) tapDot(k);  // after the last dot
+    EXPECT_EQ(wrongs(), 0u);
+    for (size_t i = zanaBefore; i < zanaCalls.size(); ++i) EXPECT_NE(zanaCalls[i].action, "wrong");
+}
+
 TEST_F(Numbers, WrongTapsAreLockedOutForASecond) {
     struct Case {
         const char* what;
         int connectFirst;
         int tap;
     };
-    const Case cases[] = {{"a dot further ahead", 0, 3}, {"an already connected dot", 2, 1}, {"the dot just connected", 2, 2}};
+    const Case cases[] = {{"a dot further ahead", 0, 3}, {"an already connected dot", 3, 1}};
     for (auto c : cases) {
         unmount();
         zanaCalls.clear();
@@ -212,9 +230,9 @@ TEST_F(Numbers, AfterTheLastDotFadeAt1000PraiseAt3000FinishAt5000) {
     until(1000 + 100);
     EXPECT_GT(elem->alpha(), 0);
     EXPECT_LT(elem->alpha(), 1);
-    // Every dot still answers, and all of them wrongly.
+    // The picture is done: a dot tapped now draws no reproach.
     tapDot(1);
-    EXPECT_EQ(fxCount("wrongMp31") + fxCount("wrongMp32"), 1u);
+    EXPECT_EQ(fxCount("wrongMp31") + fxCount("wrongMp32"), 0u);
     until(3000 - 40);
     EXPECT_EQ(fxCount(praise), 0u);
     EXPECT_NE(g->lines(), nullptr);

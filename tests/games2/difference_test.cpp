@@ -110,15 +110,18 @@ TEST_F(Difference, RightTapHidesTheOddPictureBurstsAndFinishesAfter1800Ms) {
     EXPECT_EQ(calls->close, 0);
 }
 
-TEST_F(Difference, WrongTapWhileFinishingStillReacts) {
+TEST_F(Difference, EqualPicturesDoNothingWhileFinishing) {
     auto g = mount<differenceGame>();
     tapOn(odd(*g));
-    wait(500);
-    size_t before = now();
-    tapOn(equal(*g));
-    EXPECT_EQ(zanaCount("wrong"), 1);
-    EXPECT_EQ(count(sounds("play", before), "wrongMp3"), 1);
-    wait(1400);
+    // At 100, 900 and 1700 ms of the 1800 ms wait.
+    for (double step : {100.0, 800.0, 800.0}) {
+        wait(step);
+        size_t before = now();
+        tapOn(equal(*g));
+        EXPECT_EQ(zanaCount("wrong"), 0);
+        EXPECT_EQ(count(sounds("play", before), "wrongMp3"), 0);
+    }
+    wait(200);
     EXPECT_EQ(calls->done, 1);
 }
 

@@ -42,9 +42,10 @@ void differenceGame::startGame() {
     }
 }
 
-// The equal pictures answer under the lockout, also while the level is finishing.
+// The equal pictures answer under the lockout; once the odd one is found they do nothing, so a
+// right answer is never followed by a wrong reaction.
 void differenceGame::wrongClick() {
-    if (ended() || !canPlayWrong_) return;
+    if (ended() || !canPlayWrong_ || myTimer_) return;
     zana("wrong");
     zana("talk", 1000);
     FxSound::StopSound(instruction());

@@ -56,7 +56,8 @@ void numbersGame::startHint(int number) {
 void numbersGame::pressed(int number) {
     if (ended()) return;
     if (number == currentNumber_) rightPress(number);
-    else wrongPress();
+    // The dot just joined, tapped again, and any dot once the last is joined were right: no reproach.
+    else if (number != currentNumber_ - 1 && dot(currentNumber_)) wrongPress();
 }
 
 void numbersGame::rightPress(int number) {
