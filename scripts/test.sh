@@ -1,17 +1,42 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once as a debug build, once under AddressSanitizer
-# and UBSan; then a minute of fuzzing for each reader of outside input.
+# Sets up, builds and runs every check: the debug build (warnings are errors) and its tests,
+# clang-tidy over its sources, the tests again under AddressSanitizer and UBSan, the threaded
+# services (the mixer's callback, the baker's pool) under ThreadSanitizer, a clang build with
+# its tests, then a minute of fuzzing for each reader of outside input. GLIMMER_JOBS caps the
+# parallel jobs (default: every core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${GLIMMER_JOBS:-$(nproc)}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+debug=(-DCMAKE_BUILD_TYPE=Debug -DGLIMMER_TESTS=ON -DGLIMMER_WERROR=ON)
+step() { echo "test.sh: $1 at $(date +%T)"; }
 
-"$top/scripts/setup.sh" "$top/build-test" -DCMAKE_BUILD_TYPE=Debug -DGLIMMER_TESTS=ON
+step "debug build"
+"$top/scripts/setup.sh" "$top/build-test" "${debug[@]}"
 ctest --test-dir "$top/build-test" --output-on-failure -j "$jobs"
 
-"$top/scripts/setup.sh" "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DGLIMMER_TESTS=ON -DGLIMMER_SANITIZE=ON
+step "clang-tidy"
+"$top/scripts/tidy.sh" "$top/build-test"
+
+step "AddressSanitizer and UBSan build"
+"$top/scripts/setup.sh" "$top/build-asan" "${debug[@]}" -DGLIMMER_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
 
+# The baker runs under ThreadSanitizer while it builds the pack, so the suppressions are needed
+# from the build on.
+step "ThreadSanitizer build"
+export TSAN_OPTIONS="suppressions=$top/scripts/tsan-suppressions.txt"
+cmake -S "$top" -B "$top/build-tsan" -G Ninja "${debug[@]}" -DGLIMMER_TSAN=ON
+cmake --build "$top/build-tsan" -j "$jobs" --target services_tests bake_tests
+ctest --test-dir "$top/build-tsan" --output-on-failure -j "$jobs" -L '^(services|bake)$'
+unset TSAN_OPTIONS
+
+step "clang build"
+CC=clang CXX=clang++ "$top/scripts/setup.sh" "$top/build-clang" "${debug[@]}"
+ctest --test-dir "$top/build-clang" --output-on-failure -j "$jobs"
+
+step "fuzzing"
 # Every reader of outside input under libFuzzer for a minute each (scripts/fuzz.sh runs longer).
 "$top/scripts/fuzz.sh" --time 60
+step "done"

@@ -94,7 +94,7 @@ void launchFromReminder(const Options& o, const std::string& extra) {
 
 // A uniform draw in [0, 1) from the system's entropy, never from the game's seeded source:
 // an id drawn there would shift every deal after it, and every headless install would share it.
-double entropyDraw() {
+[[maybe_unused]] double entropyDraw() {
     uint64_t bits = 0;
     size_t got = 0;
     auto* p = reinterpret_cast<unsigned char*>(&bits);

@@ -53,7 +53,7 @@ void Core::computeRatios() {
     ratioX = baseGameWidth ? double(gameWidth) / baseGameWidth : 1;
     ratioY = baseGameHeight ? double(gameHeight) / baseGameHeight : 1;
     minRatio = std::min(ratioX, ratioY);
-    inverse_minRatio = minRatio ? 1 / minRatio : 1;
+    inverse_minRatio = minRatio != 0 ? 1 / minRatio : 1;
     if (onRescale) onRescale();
 }
 

@@ -144,6 +144,7 @@ void BaseScreenManager::finish() {
 
 void BaseScreenManager::dispatchEvent(const std::string&) { glimmer::trace("OVERRIDE"); }
 void BaseScreenManager::dispatchEvent(const std::string&, const Params&) { glimmer::trace("OVERRIDE"); }
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the managers that override it keep the listener
 glimmer::ListenerId BaseScreenManager::addEventListener(const std::string&, glimmer::Listener) {
     glimmer::trace("OVERRIDE");
     return 0;

@@ -4,7 +4,7 @@ namespace vessa {
 
 const Structure::PillarClass Structure::NORMAL_PILLAR = [](int w, int h) { return std::make_shared<Pillar>(w, h); };
 
-Structure::Structure(int width, int height, PillarClass pillar_class) {
+Structure::Structure(int width, int height, const PillarClass& pillar_class) {
     pillar = pillar_class ? pillar_class(width, height) : nullptr;
     if (!pillar) pillar = NORMAL_PILLAR(width, height);
     screenManager = std::make_unique<ScreenManager>(*this);

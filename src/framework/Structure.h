@@ -19,7 +19,7 @@ public:
     using PillarClass = std::function<std::shared_ptr<Core>(int width, int height)>;
     static const PillarClass NORMAL_PILLAR;
 
-    Structure(int width, int height, PillarClass pillar_class = NORMAL_PILLAR);
+    Structure(int width, int height, const PillarClass& pillar_class = NORMAL_PILLAR);
 
     CoreClipPtr createCoreClip();
     std::shared_ptr<PillarClip> createGameClip();

@@ -32,7 +32,7 @@ std::vector<std::string> gameGenerator::buildQueue(const std::vector<std::string
     size_t n = selected.size();
     if (n == 0) return q;
     Random& rnd = Runtime::get().random();
-    while (q.size() < size_t(totalGames + 1)) {
+    while (q.size() < size_t(totalGames) + 1) {
         if (n == 1) {
             q.push_back(selected[0]);
             continue;

@@ -151,7 +151,7 @@ void whenFirstShown(Clip& clip, std::function<void()> start) {
 }
 }  // namespace
 
-void moreGamesBtnnnn::attach(Clip& button, ScreenFlowRef flow) {
+void moreGamesBtnnnn::attach(Clip& button, const ScreenFlowRef& flow) {
     BasicButon::attach(button);
     auto w = button.weak();
     whenFirstShown(button, [w, flow] {

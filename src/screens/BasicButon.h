@@ -24,7 +24,7 @@ struct BasicButon {
 // panel is ready, else the store search for the maker's apps.
 struct moreGamesBtnnnn {
     static inline const std::string STORE_SEARCH = "market://search?q=pub:Quillon+media";
-    static void attach(glimmer::Clip& button, ScreenFlowRef flow);
+    static void attach(glimmer::Clip& button, const ScreenFlowRef& flow);
 };
 
 // The store icon: opens the store page of the maker's app Wavelark, naming this app as the

@@ -17,6 +17,7 @@ const std::vector<DecorationCategory> Repository::DECORATION_CATEGORIES = {
 namespace {
 std::vector<UnlockedCategory> launchUnlocks() {
     std::vector<UnlockedCategory> t;
+    t.reserve(Repository::DECORATION_CATEGORIES.size());
     for (auto& c : Repository::DECORATION_CATEGORIES) t.push_back({c.nume, 2, c.nume == "pet" ? 16 : 15});
     return t;
 }

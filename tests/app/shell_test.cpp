@@ -52,8 +52,9 @@ TEST_F(Shell, HandWrittenCountsAreHeldAtTheCategorysItemCountAndGiveALevelWithou
     restart();
     int level = 0;
     for (auto& row : Repository::UNLOACKED_CATEGORIES) {
-        if (row.nume == "hair" || row.nume == "dress" || row.nume == "pet")
+        if (row.nume == "hair" || row.nume == "dress" || row.nume == "pet") {
             EXPECT_EQ(row.unloacked, row.maxItems) << row.nume;
+        }
         level += row.unloacked;
     }
     EXPECT_EQ(DocumentClass::myCookieDecoration->getPlayerLevel(), level);

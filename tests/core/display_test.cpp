@@ -10,7 +10,7 @@
 using namespace glimmer;
 
 namespace {
-Clip::Frame frameWith(const std::string& label, std::vector<std::string> names) {
+Clip::Frame frameWith(const std::string& label, const std::vector<std::string>& names) {
     Clip::Frame f;
     f.label = label;
     for (auto& n : names) {

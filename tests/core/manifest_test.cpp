@@ -140,7 +140,7 @@ TEST(Manifest, ColoursAreSixOrEightHexDigits) {
     const struct {
         const char* text;
         bool ok;
-        uint8_t r, g, b, a;
+        uint8_t r = 0, g = 0, b = 0, a = 0;
     } cases[] = {
         {"#FF00FF", true, 255, 0, 255, 255}, {"ff00ff80", true, 255, 0, 255, 128}, {"#12345678", true, 0x12, 0x34, 0x56, 0x78},
         {"#GGGGGG", false},                  {"#FFF", false},                      {"", false},
@@ -149,7 +149,10 @@ TEST(Manifest, ColoursAreSixOrEightHexDigits) {
     for (auto& c : cases) {
         uint8_t rgba[4] = {1, 2, 3, 4};
         EXPECT_EQ(parseHexColor(c.text, rgba), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ((std::vector<int>{rgba[0], rgba[1], rgba[2], rgba[3]}), (std::vector<int>{c.r, c.g, c.b, c.a})) << c.text;
+        if (c.ok) {
+            EXPECT_EQ((std::vector<int>{rgba[0], rgba[1], rgba[2], rgba[3]}), (std::vector<int>{c.r, c.g, c.b, c.a}))
+                << c.text;
+        }
     }
 }
 

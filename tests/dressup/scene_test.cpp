@@ -70,14 +70,20 @@ TEST_F(Scene, AChoiceNeverTouchesAnotherCategory) {
         tapEntry(c.nume + "2");
         auto after = shownItems();
         EXPECT_EQ(after[c.nume], std::set<std::string>{c.nume + "2"});
-        for (auto& [cat, items] : before)
-            if (cat != c.nume) EXPECT_EQ(after[cat], items) << "choosing " << c.nume << "2 changed " << cat;
+        for (auto& [cat, items] : before) {
+            if (cat != c.nume) {
+                EXPECT_EQ(after[cat], items) << "choosing " << c.nume << "2 changed " << cat;
+            }
+        }
         if (!c.special) {
             tapEntry("clearCategory");
             auto cleared = shownItems();
             EXPECT_TRUE(cleared[c.nume].empty()) << c.nume;
-            for (auto& [cat, items] : before)
-                if (cat != c.nume) EXPECT_EQ(cleared[cat], items) << "clearing " << c.nume << " changed " << cat;
+            for (auto& [cat, items] : before) {
+                if (cat != c.nume) {
+                    EXPECT_EQ(cleared[cat], items) << "clearing " << c.nume << " changed " << cat;
+                }
+            }
         }
     }
 }

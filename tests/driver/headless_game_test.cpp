@@ -69,8 +69,9 @@ TEST_F(HeadlessGame, AWholeTenGameRoundDropsNoSound) {
     for (auto& r : trace) {
         if (!r.is_object()) continue;
         if (r.value("kind", "") == "sound" && r.value("op", "") == "play") ++plays;
-        if (r.value("kind", "") == "trace")
+        if (r.value("kind", "") == "trace") {
             EXPECT_EQ(r.value("text", "").find("no free channel"), std::string::npos) << r.dump();
+        }
     }
     // Ten games' instructions, praise and the reward: twice as many plays as there are channels.
     EXPECT_GT(plays, 60);

@@ -10,7 +10,7 @@ using namespace glimmer;
 
 namespace {
 
-std::optional<Options> parse(std::vector<std::string> args, std::string* err = nullptr) {
+std::optional<Options> parse(const std::vector<std::string>& args, std::string* err = nullptr) {
     std::string e;
     auto o = parseOptions(args, &e);
     if (err) *err = e;

@@ -161,7 +161,7 @@ TEST_F(Shapes, FourthPlacementPraisesAt1500AndFinishesAt3000) {
     ASSERT_EQ(zanaCalls[zanaCalls.size() - 2].action, "happy");
     int64_t placedAt = zanaCalls[zanaCalls.size() - 2].at;
     EXPECT_EQ(g->maxElements(), 0);
-    wait(1500 - (runtime->now() - placedAt) - 20);
+    wait(double(1500 - (runtime->now() - placedAt) - 20));
     EXPECT_EQ(praiseCount(), 0u);
     wait(40);
     EXPECT_EQ(praiseCount(), 1u);

@@ -44,7 +44,7 @@ TEST_F(Logic, PatternIsABAWithAGapAndBIsOfferedExactlyOnce) {
         EXPECT_EQ(std::set<int>(choices.begin(), choices.end()).size(), 4u);
         EXPECT_EQ(std::count(choices.begin(), choices.end(), g->elem2()), 1);
         EXPECT_EQ(choices[g->elemPoz()], g->elem2());
-        aOffered += std::count(choices.begin(), choices.end(), g->elem1());
+        aOffered += int(std::count(choices.begin(), choices.end(), g->elem1()));
         auto clips = g->elementsArray();
         for (int p = 0; p < 4; ++p) {
             EXPECT_EQ(clips[p]->symbolName(), "shapesElem" + std::to_string(choices[p]));

@@ -8,7 +8,7 @@ TEST_F(Intro, NineGamesTurnOffOneByOneAndTheLastStaysSilently) {
     openPanel();
     ASSERT_NE(pannel(), nullptr);
     for (int i = 0; i < 9; ++i) {
-        const std::string g = introScreen::GAMES[i];
+        const std::string& g = introScreen::GAMES[i];
         size_t clicks = count(soundsPlayed(), "butonchecklist");
         ASSERT_TRUE(tapGame(g));
         EXPECT_EQ(count(soundsPlayed(), "butonchecklist"), clicks + 1) << g;
@@ -17,7 +17,7 @@ TEST_F(Intro, NineGamesTurnOffOneByOneAndTheLastStaysSilently) {
         EXPECT_FALSE(storedFlag(g)) << g;
         EXPECT_EQ(controller()->intro()->selectedCount(), 9 - i);
     }
-    const std::string last = introScreen::GAMES[9];
+    const std::string& last = introScreen::GAMES[9];
     size_t sounds = soundsPlayed().size();
     size_t writes = stores.flushes().size();
     tapGame(last);

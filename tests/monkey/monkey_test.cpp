@@ -138,7 +138,7 @@ protected:
             std::vector<DisplayObject*> targets;
             tappable(&runtime->stage(), targets);
             if (!targets.empty()) {
-                DisplayObject* t = targets[size_t(d.next() * targets.size())];
+                DisplayObject* t = targets[size_t(d.next() * double(targets.size()))];
                 Point c = centre(t);
                 // a child's aim is not perfect
                 return {c.x + (d.next() - 0.5) * 20, c.y + (d.next() - 0.5) * 20};

@@ -38,7 +38,9 @@ TEST_F(GameTable, EveryGameHasEachOfItsParts) {
         EXPECT_TRUE(frames.insert(g.textsFrame).second) << "a caption frame of its own";
         EXPECT_GE(g.textsFrame, 1);
         EXPECT_LE(g.textsFrame, texts->totalFrames());
-        if (!g.instruction.empty()) EXPECT_TRUE(runtime->library().soundPath(std::string(g.instruction))) << g.instruction;
+        if (!g.instruction.empty()) {
+            EXPECT_TRUE(runtime->library().soundPath(std::string(g.instruction))) << g.instruction;
+        }
         EXPECT_TRUE(keys.insert(g.key).second) << "a store key of its own";
         EXPECT_EQ(std::count(PlayerData::KEYS.begin(), PlayerData::KEYS.end(), std::string(g.key)), 1);
         ASSERT_NE(DocumentClass::myCookie->gameFlag(name), nullptr);

@@ -94,6 +94,7 @@ TEST_F(Round, RewardCategorySearch) {
         DocumentClass::myCookie->nextAchiv = c.start;
         startRound({"matching"});
         std::vector<int> before;
+        before.reserve(table.size());
         for (auto& row : table) before.push_back(row.unloacked);
         analytics->clear();
         finishGames(10);
@@ -297,7 +298,7 @@ namespace {
 
 TEST_F(Round, BackDuringEachKindOfGameLeavesNothingActing) {
     for (int k = 0; k < 10; ++k) {
-        const std::string name = gameGenerator::gamesArray[k];
+        const std::string& name = gameGenerator::gamesArray[k];
         SCOPED_TRACE(name);
         ASSERT_NE(gameRegistry::find(name), nullptr);
         restart(100 + k);

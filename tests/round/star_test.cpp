@@ -158,9 +158,15 @@ TEST_F(Stars, ParticleNeverOutgrowsItsArtAndFadesIn) {
             ASSERT_LE(p->scale, 1.0);
             ASSERT_GE(p->scale, 0.0);
             double a = age(*p);
-            if (a < 10) ASSERT_NEAR(p->alpha, a / 10, 1e-9);
-            if (a < 15) ASSERT_NEAR(p->scale, a / 15, 1e-9);
-            if (a >= 15 && p->life < 30) ASSERT_NEAR(p->scale, p->life / 30, 1e-9);
+            if (a < 10) {
+                ASSERT_NEAR(p->alpha, a / 10, 1e-9);
+            }
+            if (a < 15) {
+                ASSERT_NEAR(p->scale, a / 15, 1e-9);
+            }
+            if (a >= 15 && p->life < 30) {
+                ASSERT_NEAR(p->scale, p->life / 30, 1e-9);
+            }
             ASSERT_EQ(p->art->scaleX(), p->scale);
             ASSERT_EQ(p->art->scaleY(), p->scale);
             ASSERT_EQ(p->art->alpha(), p->alpha);

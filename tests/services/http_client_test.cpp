@@ -148,7 +148,7 @@ TEST_F(HttpClientTest, FetchedDocumentsParseOrFailCleanly) {
 struct Gate {
     std::atomic<bool> open{false};
     std::atomic<int> answered{0};
-    void install(TestHttpServer& server, const std::string& path, std::string body) {
+    void install(TestHttpServer& server, const std::string& path, const std::string& body) {
         server.route(path, [this, body](const TestHttpServer::Request&, TestHttpServer::Connection& c) {
             while (!open && c.pause(2)) {}
             c.respond(200, body);
@@ -207,8 +207,8 @@ TEST_F(HttpClientTest, OwnerGoneBeforeDeliveryIsNotCalled) {
     };
     int calls = 0;
     auto owner = std::make_unique<Owner>(Owner{{}, &calls});
-    owner->req = http.getText(server.url("/gated"), [o = owner.get()](HttpResponse) { ++*o->calls; },
-                              [o = owner.get()](HttpFailure) { ++*o->calls; });
+    owner->req = http.getText(server.url("/gated"), [o = owner.get()](const HttpResponse&) { ++*o->calls; },
+                              [o = owner.get()](const HttpFailure&) { ++*o->calls; });
     ASSERT_TRUE(pumpUntil(http, [&] { return server.count("/gated") == 1; }));
     // The answer is on its way, not yet delivered, when the owner goes.
     gate.open = true;
@@ -228,8 +228,8 @@ TEST_F(HttpClientTest, CallbackMayCancelAnotherFinishedInTheSameBatch) {
     gate.install(server, "/g2", "two");
     std::optional<HttpRequest> a, b;
     int calls = 0;
-    a = http.getText(server.url("/g1"), [&](HttpResponse) { ++calls; b.reset(); }, nullptr);
-    b = http.getText(server.url("/g2"), [&](HttpResponse) { ++calls; a.reset(); }, nullptr);
+    a = http.getText(server.url("/g1"), [&](const HttpResponse&) { ++calls; b.reset(); }, nullptr);
+    b = http.getText(server.url("/g2"), [&](const HttpResponse&) { ++calls; a.reset(); }, nullptr);
     ASSERT_TRUE(pumpUntil(http, [&] { return server.count("/g1") + server.count("/g2") == 2; }));
     gate.open = true;
     waitFor([&] { return gate.answered == 2; });
@@ -277,6 +277,7 @@ TEST_F(HttpClientTest, ManyRequestsAtOnceAllComplete) {
     constexpr int n = 24;
     std::vector<Outcome> outs(n);
     std::vector<HttpRequest> reqs;
+    reqs.reserve(n);
     for (int i = 0; i < n; ++i)
         reqs.push_back(http.getText(server.url(i % 2 ? "/text" : "/404"), outs[i].onResponse(), outs[i].onFailure()));
     ASSERT_TRUE(pumpUntil(http, [&] {
@@ -332,7 +333,7 @@ TEST_F(HttpClientTest, PictureIsDecodedToRgba) {
     DecodedPicture pic;
     int calls = 0;
     HttpRequest r = http.getPicture(server.url("/pic.png"), [&](DecodedPicture p) { pic = std::move(p); ++calls; },
-                                    [&](HttpFailure) { ++calls; });
+                                    [&](const HttpFailure&) { ++calls; });
     ASSERT_TRUE(pumpUntil(http, [&] { return calls > 0; }));
     ASSERT_TRUE(pic);
     EXPECT_EQ(pic.width(), 5);

@@ -69,7 +69,7 @@ TEST(RecordingHttp, PicturesDecodeFromTheAnswerBytes) {
     int good = 0;
     std::optional<HttpFailure> bad;
     HttpRequest r = http.getPicture("http://img.test/x.png", [&](DecodedPicture) { ++good; },
-                                    [&](HttpFailure f) { bad = f; });
+                                    [&](const HttpFailure& f) { bad = f; });
     http.respond(r.id(), HttpResponse{200, "", "image/png", "<html>not a picture</html>"});
     http.pump();
     EXPECT_EQ(good, 0);

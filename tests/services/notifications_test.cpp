@@ -20,6 +20,7 @@ constexpr int64_t kLaunch = 1766448000000;  // a launch on 23 December 2025
 std::vector<Reminder> series(int64_t now) {
     const int days[] = {1, 2, 3, 7, 14, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330, 360};
     std::vector<Reminder> out;
+    out.reserve(17);
     for (int i = 0; i < 17; ++i)
         out.push_back({2000 + 1000 * i, now + days[i] * kDay, "Glimmerdell", "Come play and get awesome items!", "Cool!",
                        std::to_string(days[i])});
@@ -161,7 +162,7 @@ TEST_F(NoDesktop, AReminderWithTheSameIdReplacesTheEarlierOne) {
 }
 
 TEST_F(NoDesktop, OpenedFromAReminderIsToldAtStartAndRecorded) {
-    for (std::optional<std::string> extra : {std::optional<std::string>("7"), std::optional<std::string>()}) {
+    for (const std::optional<std::string>& extra : {std::optional<std::string>("7"), std::optional<std::string>()}) {
         DesktopNotifications n(dir_.path(), extra);
         std::vector<std::string> heard;
         size_t mark = Trace::get().history().size();

@@ -349,8 +349,8 @@ TEST_F(DiskAudioTest, APlayFromInsideASoundPlaysOnlyItsTail) {
     ASSERT_TRUE(pumpUntil(*sound, [&] { return done; }));
     ASSERT_TRUE(waitFrames(framesWritten() + 4096));
     const size_t n = sounding(output());
-    EXPECT_GT(n, kToneFrames / 2 * 0.85);
-    EXPECT_LT(n, kToneFrames / 2 * 1.0);
+    EXPECT_GT(n, kToneFrames / 2.0 * 0.85);
+    EXPECT_LT(n, kToneFrames / 2.0 * 1.0);
 }
 
 TEST(RecordingSound, BehavesLikeTheMixerAndRecords) {

@@ -17,13 +17,13 @@ void FingerFollow::start(DisplayObject& game, const Event& down, std::function<v
     moveId_ = stage->on(ev::PointerMove, [this](Event& m) {
         if (m.pointerId == finger_) x_ = m.stageX, y_ = m.stageY;
     }, true, 0, owner);
-    upId_ = stage->on(ev::TouchUp, [this, released](Event& u) {
+    upId_ = stage->on(ev::TouchUp, [this, released = std::move(released)](Event& u) {
         if (u.pointerId != finger_) return;
         x_ = u.stageX, y_ = u.stageY;
         stop();
         if (released) released();
     }, true, 0, owner);
-    frameId_ = game.on(ev::EnterFrame, [this, step](Event&) {
+    frameId_ = game.on(ev::EnterFrame, [this, step = std::move(step)](Event&) {
         auto g = game_.lock();
         if (!g || !g->onStage()) {
             stop();  // taken off the display mid-drag: the drag ends here

@@ -32,7 +32,7 @@ Picture::Picture(std::string f1, std::string f2, double w, double h) : w_(w), h_
     }
 }
 
-Picture::Picture(std::shared_ptr<SDL_Surface> surface, double density) {
+Picture::Picture(const std::shared_ptr<SDL_Surface>& surface, double density) {
     memory_ = surface ? toStraightRgba(surface.get()) : nullptr;
     if (!memory_) return;
     density = density > 0 ? density : 1.0;

@@ -15,7 +15,7 @@ public:
     // From files at 1x and 2x of the logical size w x h; either file may be empty.
     Picture(std::string file1x, std::string file2x, double w, double h);
     // From memory (any surface, kept as straight-alpha RGBA32), logical size = pixels / density.
-    Picture(std::shared_ptr<SDL_Surface> surface, double density = 1.0);
+    Picture(const std::shared_ptr<SDL_Surface>& surface, double density = 1.0);
 
     double width() const { return w_; }
     double height() const { return h_; }

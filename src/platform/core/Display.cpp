@@ -179,9 +179,10 @@ DisplayObject* Container::addChildAt(DisplayPtr child, int index) {
     }
     if (child->parent_) child->parent_->removeChild(child.get());
     index = std::clamp(index, 0, numChildren());
-    insertRaw(index, child);
-    if (onStage()) notifyStage(child.get(), ev::AddedToStage);
-    return child.get();
+    DisplayObject* added = child.get();
+    insertRaw(index, std::move(child));
+    if (onStage()) notifyStage(added, ev::AddedToStage);
+    return added;
 }
 
 void Container::insertRaw(int index, DisplayPtr child) {

@@ -39,7 +39,7 @@ bool Library::load(const std::string& packDir) {
         trace("library: " + error_);
         return false;
     }
-    return useManifest(std::move(m), packDir);
+    return useManifest(m, packDir);
 }
 
 bool Library::loadManifest(const Json& m, const std::string& baseDir) {
@@ -50,11 +50,11 @@ bool Library::loadManifest(const Json& m, const std::string& baseDir) {
         trace("library: " + error_);
         checked.manifest = Json::object();
     }
-    useManifest(std::move(checked), baseDir);
+    useManifest(checked, baseDir);
     return error_.empty();
 }
 
-bool Library::useManifest(ManifestCheck checked, const std::string& baseDir) {
+bool Library::useManifest(const ManifestCheck& checked, const std::string& baseDir) {
     for (auto& s : checked.skipped) trace("library: symbol " + s + "; left out");
     const Json& m = checked.manifest;
     base_ = baseDir;

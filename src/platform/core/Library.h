@@ -51,7 +51,7 @@ private:
     ClipPtr build(const std::string& name, int depth);
     void applyCommon(DisplayObject& o, const Json& c);
     std::string file(const std::string& rel) const;
-    bool useManifest(ManifestCheck checked, const std::string& baseDir);
+    bool useManifest(const ManifestCheck& checked, const std::string& baseDir);
 
     std::shared_ptr<const Json> symbols_ = std::make_shared<Json>(Json::object());
     std::map<std::string, std::string> sounds_;

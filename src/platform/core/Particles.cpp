@@ -46,7 +46,7 @@ Emitter::Initializer art(std::vector<std::string> names, std::vector<double> wei
                          std::function<DisplayPtr(const std::string&)> make) {
     double total = 0;
     for (double w : weights) total += w;
-    return [=](Emitter& e, Particle& p) {
+    return [names = std::move(names), weights = std::move(weights), make = std::move(make), total](Emitter& e, Particle& p) {
         if (names.empty()) return;
         double r = e.random().next() * total;
         size_t i = 0;

@@ -114,7 +114,8 @@ GalleryResult renderGallery(Library& lib, const std::string& dir, const GalleryL
         for (int i = first; i < last; ++i) {
             auto cell = makeCell(lib, cells[i], L);
             int k = i - first;
-            cell->setPosition((k % L.columns) * L.cell, (k / L.columns) * pitchH);
+            int column = k % L.columns, row = k / L.columns;
+            cell->setPosition(column * L.cell, row * pitchH);
             sheet->addChild(cell);
         }
         int rowsUsed = (last - first + L.columns - 1) / L.columns;

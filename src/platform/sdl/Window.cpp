@@ -185,7 +185,7 @@ void Window::handle(const SDL_Event& e) {
             int id = fingerId(int64_t(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
             if (id < 0) break;
             // Finger positions are fractions of the touched window.
-            Point p = stage.deviceToStage(e.tfinger.x * stage.deviceWidth(), e.tfinger.y * stage.deviceHeight());
+            Point p = stage.deviceToStage(e.tfinger.x * float(stage.deviceWidth()), e.tfinger.y * float(stage.deviceHeight()));
             if (e.type == SDL_FINGERDOWN) {
                 stage.pointerDown(id, p.x, p.y);
             } else if (e.type == SDL_FINGERMOTION) {

@@ -33,7 +33,7 @@ bool AnalyticsClient::sending() const {
     return !trackingId_.empty() && !config_.collectorUrl.empty() && !config_.clientId.empty();
 }
 
-void AnalyticsClient::enqueue(std::string hitFields) {
+void AnalyticsClient::enqueue(const std::string& hitFields) {
     if (!sending()) return;
     std::string hit = "v=1&tid=" + formEncode(trackingId_) + "&cid=" + formEncode(config_.clientId) + hitFields;
     if (!config_.appName.empty()) hit += "&an=" + formEncode(config_.appName);
@@ -47,7 +47,7 @@ void AnalyticsClient::sendEvent(const std::string& category, const std::string& 
                                 const std::optional<std::string>& label) {
     std::string f = "&t=event&ec=" + formEncode(category) + "&ea=" + formEncode(action);
     if (label) f += "&el=" + formEncode(*label);
-    enqueue(std::move(f));
+    enqueue(f);
 }
 
 void AnalyticsClient::pump() {

@@ -68,7 +68,7 @@ protected:
                    const std::optional<std::string>& label) override;
 
 private:
-    void enqueue(std::string hitFields);
+    void enqueue(const std::string& hitFields);
 
     HttpClient& http_;
     AnalyticsConfig config_;

@@ -80,7 +80,7 @@ HttpRequest HttpClient::getPicture(std::string url, OnPicture done, OnFailure fa
     auto onFail = std::make_shared<OnFailure>(std::move(failed));
     return send(
         std::move(params),
-        [done = std::move(done), onFail](HttpResponse r) {
+        [done = std::move(done), onFail](const HttpResponse& r) {
             DecodedPicture p = decodePicture(r.body);
             if (p) {
                 if (done) done(std::move(p));

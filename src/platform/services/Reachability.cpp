@@ -69,7 +69,7 @@ void ReachabilityMonitor::probe() {
     params.url = options_.url;
     params.limits = options_.limits;
     probe_ = http_.send(
-        std::move(params), [this](HttpResponse) { result(true); }, [this](HttpFailure) { result(false); });
+        std::move(params), [this](const HttpResponse&) { result(true); }, [this](const HttpFailure&) { result(false); });
 }
 
 void ReachabilityMonitor::result(bool ok) {

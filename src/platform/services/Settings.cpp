@@ -145,7 +145,7 @@ bool Settings::applyOverride(std::string_view assignment) {
 
 std::string Settings::getText(std::string_view key, std::string fallback) const {
     auto it = values_.find(key);
-    return it != values_.end() && it->second.is_string() ? it->second.get<std::string>() : fallback;
+    return it != values_.end() && it->second.is_string() ? it->second.get<std::string>() : std::move(fallback);
 }
 
 int64_t Settings::getInt(std::string_view key, int64_t fallback) const {

@@ -150,7 +150,7 @@ TestHttpServer::TestHttpServer() {
     serve("/malformed", 200, "<root><banner_config><banner image=\"a.png\"></banner_config>", "text/xml");
     serve("/404", 404, "<html>not here</html>", "text/html");
     serve("/500", 500, "oops");
-    auto redirect = [](std::string to) {
+    auto redirect = [](const std::string& to) {
         return [to](const Request&, Connection& c) { c.respond(302, "", "text/plain", "Location: " + to + "\r\n"); };
     };
     route("/hop", redirect("/text"));
