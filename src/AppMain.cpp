@@ -16,6 +16,7 @@
 
 #include "app/DocumentClass.h"
 #include "framework/FrameworkServices.h"
+#include "more_games/PromoServices.h"
 #include "more_games/TrackManager.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
@@ -175,6 +176,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     AppServices::set(s);
     vessa::FrameworkServices::set({real.sound.get(), real.stores.get()});
     // The cross-promotion module reports to its own account through a tracker of its own.
+    PromoServices::set({real.http.get(), real.settings.get(), nullptr});
     TrackManager::setTrackerFactory([cfg, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, cfg); });
 
     auto app = make<DocumentClass>();

@@ -9,6 +9,7 @@
 #include "screens/parentalGate.h"
 #include "data/cookieManager.h"
 #include "more_games/CrossPromotion.h"
+#include "more_games/Z_AdvancedNetworkController.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Stage.h"
 #include "platform/services/Analytics.h"
@@ -45,7 +46,7 @@ void DocumentClass::startUp() {
     Repository::STAGE_REF = stage;
 
     std::string promoAddress;
-    if (services.settings) promoAddress = services.settings->getText(CrossPromotion::xml_brindle2, "");
+    if (services.settings) promoAddress = CrossPromotion::configAddress(*services.settings);
     myQuillon = std::make_shared<CrossPromotion>(stage, gameConfig::gameId, promoAddress);
     // Every link out, the module's own included, passes the parental gate.
     linkGate = std::make_shared<parentalGate>();
@@ -69,7 +70,12 @@ void DocumentClass::startUp() {
     addChild(controller_);
 }
 
-void DocumentClass::shutdown() { AppData::reset(); }
+// The connection monitor outlives every facade; it goes with the app's services.
+void DocumentClass::shutdown() {
+    AppData::reset();
+    Z_AdvancedNetworkController::reset();
+    Z_NetworkController::unlink();
+}
 
 void DocumentClass::resetSharedState() {
     Repository::reset();
@@ -77,5 +83,7 @@ void DocumentClass::resetSharedState() {
     FxSound::player().reset();
     MusicSound::player().reset();
     AppData::reset();
+    Z_AdvancedNetworkController::reset();
+    Z_NetworkController::unlink();
     glimmer::Trace::get().clearHistory();
 }

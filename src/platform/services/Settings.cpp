@@ -20,6 +20,8 @@ constexpr SettingKey kKeys[] = {
     {"analytics.collectorUrl", SettingType::Text, "", 0, 0, 0},
     {"promo.trackingId", SettingType::Text, "", 0, 0, 0},
     {"promo.configUrl", SettingType::Text, "", 0, 0, 0},
+    {"promo.configHost", SettingType::Text, "", 0, 0, 0},
+    {"promo.brandHost", SettingType::Text, "", 0, 0, 0},
     {"reachability.url", SettingType::Text, "", 0, 0, 0},
     {"frameRate", SettingType::Integer, "", 60, 1, 240},
     {"documentsDir", SettingType::Text, "", 0, 0, 0},
