@@ -66,37 +66,33 @@ void twoSaves(const std::string& dir) {
     s->flush();
 }
 
-// The next open() in this process fails with EMFILE while it lives.
-class NoFileDescriptors {
-public:
-    NoFileDescriptors() {
-        getrlimit(RLIMIT_NOFILE, &saved_);
-        int lowest = ::dup(0);
-        ::close(lowest);
-        rlimit tight = saved_;
-        tight.rlim_cur = rlim_t(lowest);
-        setrlimit(RLIMIT_NOFILE, &tight);
-    }
-    ~NoFileDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
+// Until the returned undo runs, the next open() in this process fails with EMFILE. (A plain
+// function, not an object's destructor: the sanitizers' own checks need descriptors too.)
+std::function<void()> useUpFileDescriptors() {
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    int lowest = ::dup(0);
+    ::close(lowest);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(lowest);
+    setrlimit(RLIMIT_NOFILE, &tight);
+    return [saved] { setrlimit(RLIMIT_NOFILE, &saved); };
+}
 
 struct Unreadable {
     const char* what;
-    // Makes the copies unreadable while the returned guard lives.
-    std::function<std::shared_ptr<void>(const std::string& path)> apply;
+    // Makes the copies unreadable until the returned undo runs.
+    std::function<std::function<void()>(const std::string& path)> apply;
 };
 
 TEST(StoreUnreadable, ACopyThatCannotBeReadStaysInPlaceAndIsNeverWrittenOver) {
     const std::vector<Unreadable> cases = {
-        {"no file descriptor left", [](const std::string&) { return std::make_shared<NoFileDescriptors>(); }},
+        {"no file descriptor left", [](const std::string&) { return useUpFileDescriptors(); }},
         {"a folder where the current copy was",
          [](const std::string& path) {
              std::filesystem::rename(path, path + ".moved");
              std::filesystem::create_directory(path);
-             return std::shared_ptr<void>(nullptr, [path](void*) {
+             return std::function<void()>([path] {
                  std::filesystem::remove(path);
                  std::filesystem::rename(path + ".moved", path);
              });
@@ -111,13 +107,17 @@ TEST(StoreUnreadable, ACopyThatCannotBeReadStaysInPlaceAndIsNeverWrittenOver) {
         size_t mark = Trace::get().history().size();
         {
             std::unique_ptr<Store> s;
+            bool empty = false, flushed = true;
             {
-                auto guard = c.apply(path);
+                auto undo = c.apply(path);
                 s = FileStoreFactory(dir.path()).open(kDecoration);
-                EXPECT_TRUE(s->keys().empty()) << "the game runs on defaults";
+                empty = s->keys().empty();
                 s->setInt("hair", 0);
-                EXPECT_FALSE(s->flush());
+                flushed = s->flush();
+                undo();
             }
+            EXPECT_TRUE(empty) << "the game runs on defaults";
+            EXPECT_FALSE(flushed);
             EXPECT_FALSE(s->flush()) << "nothing of this run is written, even once reads work again";
             EXPECT_TRUE(static_cast<FileStore&>(*s).file().setAside().empty());
         }
