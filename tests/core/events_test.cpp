@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Runtime.h"
+#include "platform/core/Shape.h"
 
 using namespace glimmer;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Runtime.h"
+#include "platform/core/Shape.h"
 #include "platform/sdl/Script.h"
 
 namespace drivertest {

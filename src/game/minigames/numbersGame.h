@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/minigames/miniGame.h"
+#include "platform/core/Shape.h"
 
 class numbersGame : public miniGame {
 public:

@@ -391,6 +391,12 @@ void Clip::advanceFrame() {
 
 // ---------------------------------------------------------------- Leaf
 
+Raster Leaf::raster(double scale) const {
+    RasterRef r = rasterRef(scale);
+    if (!r.key) return {nullptr, r.area, 0};
+    return {rasterize(scale), r.area, r.key};
+}
+
 bool Leaf::hitLocal(double lx, double ly) const {
     if (!std::isfinite(lx) || !std::isfinite(ly)) return false;
     Raster r = raster(1.0);

@@ -1,11 +1,11 @@
 #pragma once
 // The display tree. Objects are shared_ptr-owned: a parent holds its children. Leaves
 // (bitmaps, shapes, text) draw; containers group and are what taps target.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -226,8 +226,28 @@ private:
 
 using ClipPtr = std::shared_ptr<Clip>;
 
-// What a leaf hands the renderer: a straight-alpha RGBA picture covering the local rectangle
-// `area`, and a key that changes when the pixels do.
+struct Color {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+    static Color rgb(uint32_t hex, double alpha = 1.0) {
+        return {uint8_t(hex >> 16), uint8_t(hex >> 8), uint8_t(hex), uint8_t(std::lround(alpha * 255))};
+    }
+};
+
+// Where a leaf's picture goes and what it shows: the local rectangle `area`, and a key named
+// by content. Leaves that would draw the same pixels at the same scale give the same key, so
+// a hundred equal shapes or a reused text share one texture; new pixels mean a new key.
+struct RasterRef {
+    Rect area;
+    uint64_t key = 0;  // 0: nothing to draw
+    // A leaf that is one plain rectangle: drawn upright it is filled, never rasterised.
+    bool solid = false;
+    Color fill;
+    Rect fillRect;
+    // Every pixel of `fillRect` is opaque: what it covers need not be drawn.
+    bool opaque = false;
+};
+
+// The pixels of a RasterRef: straight-alpha RGBA32 covering `area`.
 struct Raster {
     std::shared_ptr<SDL_Surface> surface;
     Rect area;
@@ -236,132 +256,16 @@ struct Raster {
 
 class Leaf : public DisplayObject {
 public:
-    // The picture to draw at this on-screen scale (device pixels per local unit).
-    virtual Raster raster(double scale) const = 0;
-    bool hitLocal(double lx, double ly) const override;
-};
-
-// A baked picture of the library or a picture made in memory (downloaded, captured).
-class Picture {
-public:
-    // From files: 1x and optional 2x, logical size w x h.
-    Picture(std::string file1x, std::string file2x, double w, double h);
-    // From memory (straight-alpha RGBA32 surface), logical size = pixel size / density.
-    Picture(const std::shared_ptr<SDL_Surface>& surface, double density = 1.0);
-
-    double width() const { return w_; }
-    double height() const { return h_; }
-    // The smallest level whose density is at least the on-screen scale.
-    Raster rasterFor(double scale) const;
-    // Alpha 0..255 at a local point (origin top-left), 0 outside.
-    int alphaAt(double lx, double ly) const;
-    bool valid() const;
-
-private:
-    std::shared_ptr<SDL_Surface> level(int i) const;
-    std::string files_[2];
-    mutable std::shared_ptr<SDL_Surface> surfaces_[2];
-    mutable bool failed_[2] = {false, false};
-    double w_ = 0, h_ = 0;
-    uint64_t key_[2];
-};
-
-using PicturePtr = std::shared_ptr<Picture>;
-
-// A picture centred on its origin unless told otherwise.
-class Bitmap : public Leaf {
-public:
-    explicit Bitmap(PicturePtr pic = nullptr, bool centred = true);
-    void setPicture(PicturePtr pic);
-    const PicturePtr& picture() const { return pic_; }
-    Rect localBounds() const override;
-    Raster raster(double scale) const override;
+    // What to draw at this on-screen scale (device pixels per local unit); cheap, no pixels.
+    virtual RasterRef rasterRef(double scale) const = 0;
+    // The pixels of rasterRef(scale), made anew: the renderer keeps only its texture.
+    virtual std::shared_ptr<SDL_Surface> rasterize(double scale) const = 0;
+    Raster raster(double scale) const;
     bool hitLocal(double lx, double ly) const override;
 
-private:
-    PicturePtr pic_;
-    bool centred_;
-};
-
-struct Color {
-    uint8_t r = 0, g = 0, b = 0, a = 255;
-    static Color rgb(uint32_t hex, double alpha = 1.0) {
-        return {uint8_t(hex >> 16), uint8_t(hex >> 8), uint8_t(hex), uint8_t(std::lround(alpha * 255))};
-    }
-};
-
-// Vector drawing, rasterised with Cairo once per content and scale.
-class Shape : public Leaf {
-public:
-    Shape();
-    // The pen and the fill apply to what is drawn after them.
-    Shape& lineStyle(double thickness, Color c);
-    Shape& noLine();
-    Shape& beginFill(Color c);
-    Shape& endFill();
-    Shape& moveTo(double x, double y);
-    Shape& lineTo(double x, double y);
-    Shape& curveTo(double cx, double cy, double x, double y);  // quadratic
-    Shape& drawRect(double x, double y, double w, double h);
-    Shape& drawRoundRect(double x, double y, double w, double h, double radius);
-    Shape& drawCircle(double x, double y, double r);
-    Shape& clear();
-
-    Rect localBounds() const override;
-    Raster raster(double scale) const override;
-    bool hitLocal(double lx, double ly) const override;
-
-    struct Cmd {
-        enum Kind { Line, Fill, EndFill, Move, LineTo, Curve, RectK, Round, Circle } kind;
-        double v[6] = {0, 0, 0, 0, 0, 0};
-        Color c;
-    };
-
-private:
-    void changed();
-    std::vector<Cmd> cmds_;
-    uint64_t version_ = 0;
-    mutable std::map<int, Raster> cache_;  // by scale bucket
-};
-
-// A text field with the game's own fonts (families from the library: "letters", "display").
-class TextField : public Leaf {
-public:
-    enum class Align { Left, Center, Right };
-    struct Style {
-        std::string font = "display";
-        double size = 32;
-        Color color{0, 0, 0, 255};
-        Align align = Align::Center;
-        double width = 0;  // wrap width in units; 0: one line
-        double leading = 0;
-        double outline = 0;
-        Color outlineColor{255, 255, 255, 255};
-    };
-    TextField();
-    TextField(std::string text, Style s);
-    void setText(std::string t);
-    const std::string& text() const { return text_; }
-    void setStyle(Style s);
-    const Style& style() const { return style_; }
-
-    Rect localBounds() const override;
-    Raster raster(double scale) const override;
-    bool hitLocal(double lx, double ly) const override;
-
-    // Where font families are found (the asset pack sets this).
-    static void setFontResolver(std::function<std::string(const std::string& family)> fn);
-    // Library text is centred on its origin; code-made text starts at its top-left.
-    void setCentred(bool c);
-
-private:
-    void changed();
-    std::string text_;
-    Style style_;
-    uint64_t version_ = 0;
-    mutable std::map<int, Raster> cache_;
-    mutable std::optional<Rect> bounds_;
-    bool centred_ = false;
+protected:
+    // Quarter steps up to 8x: crisp edges without a raster per frame of a tween.
+    static int scaleBucket(double scale) { return std::clamp(int(std::ceil(scale * 4.0 - 1e-6)), 1, 32); }
 };
 
 // A thin helper: make a shared display object.
@@ -371,3 +275,8 @@ std::shared_ptr<T> make(A&&... a) {
 }
 
 }  // namespace glimmer
+
+// The leaves live in files of their own; whoever draws with the tree gets them here.
+#include "platform/core/Bitmap.h"     // IWYU pragma: export
+#include "platform/core/Shape.h"      // IWYU pragma: export
+#include "platform/core/TextField.h"  // IWYU pragma: export

@@ -9,7 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Bitmap.h"
 #include "platform/core/Display.h"
+#include "platform/core/Shape.h"
+#include "platform/core/TextField.h"
 
 namespace glimmer {
 

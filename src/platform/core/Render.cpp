@@ -2,135 +2,172 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "platform/base/Trace.h"
 #include "platform/core/Stage.h"
 
 namespace glimmer {
 
-std::shared_ptr<SDL_Surface> toStraightRgba(SDL_Surface* s) {
-    if (!s) return nullptr;
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!c) return nullptr;
-    return std::shared_ptr<SDL_Surface>(c, SDL_FreeSurface);
-}
+namespace {
+bool upright(const Matrix& m) { return std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9 && m.a > 0 && m.d > 0; }
+}  // namespace
 
-std::shared_ptr<SDL_Surface> fromCairo(cairo_surface_t* cs) {
-    int w = cairo_image_surface_get_width(cs), h = cairo_image_surface_get_height(cs);
-    int stride = cairo_image_surface_get_stride(cs);
-    const uint8_t* src = cairo_image_surface_get_data(cs);
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* in = reinterpret_cast<const uint32_t*>(src + y * stride);
-        uint8_t* o = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = in[x];
-            uint8_t a = p >> 24, r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-            if (a && a < 255) {
-                r = uint8_t(std::min(255, r * 255 / a));
-                g = uint8_t(std::min(255, g * 255 / a));
-                b = uint8_t(std::min(255, b * 255 / a));
-            }
-            o[x * 4] = r, o[x * 4 + 1] = g, o[x * 4 + 2] = b, o[x * 4 + 3] = a;
-        }
-    }
-    // Bleed edge colours into transparent neighbours so filtered edges get no dark fringe.
-    std::vector<uint8_t> copy(static_cast<uint8_t*>(out->pixels), static_cast<uint8_t*>(out->pixels) + h * out->pitch);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* o = static_cast<uint8_t*>(out->pixels) + y * out->pitch + x * 4;
-            if (o[3]) continue;
-            int sr = 0, sg = 0, sb = 0, n = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    int xx = x + dx, yy = y + dy;
-                    if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
-                    const uint8_t* q = copy.data() + yy * out->pitch + xx * 4;
-                    if (q[3]) sr += q[0], sg += q[1], sb += q[2], ++n;
-                }
-            if (n) o[0] = uint8_t(sr / n), o[1] = uint8_t(sg / n), o[2] = uint8_t(sb / n);
-        }
-    return std::shared_ptr<SDL_Surface>(out, SDL_FreeSurface);
-}
-
-void blendOver(SDL_Surface* dst, SDL_Surface* src, int x0, int y0) {
-    for (int y = 0; y < src->h; ++y) {
-        int dy = y + y0;
-        if (dy < 0 || dy >= dst->h) continue;
-        const uint8_t* s = static_cast<const uint8_t*>(src->pixels) + y * src->pitch;
-        uint8_t* d = static_cast<uint8_t*>(dst->pixels) + dy * dst->pitch;
-        for (int x = 0; x < src->w; ++x) {
-            int dx = x + x0;
-            if (dx < 0 || dx >= dst->w) continue;
-            const uint8_t* sp = s + x * 4;
-            uint8_t* dp = d + dx * 4;
-            int sa = sp[3];
-            if (!sa) continue;
-            int da = dp[3];
-            int oa = sa + da * (255 - sa) / 255;
-            for (int c = 0; c < 3; ++c)
-                dp[c] = uint8_t((sp[c] * sa + dp[c] * da * (255 - sa) / 255) / std::max(oa, 1));
-            dp[3] = uint8_t(oa);
-        }
-    }
-}
-
-Renderer::Renderer(SDL_Renderer* r) : r_(r) {}
+Renderer::Renderer(SDL_Renderer* r) : Renderer(r, Limits{}) {}
+Renderer::Renderer(SDL_Renderer* r, Limits limits) : r_(r), limits_(limits) {}
 
 Renderer::~Renderer() {
     for (auto& [k, t] : textures_) SDL_DestroyTexture(t.tex);
 }
 
-SDL_Texture* Renderer::texture(const Raster& ras) {
-    if (auto it = textures_.find(ras.key); it != textures_.end()) {
-        it->second.used = frame_;
-        return it->second.tex;
+void Renderer::destroy(std::unordered_map<uint64_t, Tex>::iterator it) {
+    SDL_DestroyTexture(it->second.tex);
+    bytes_ -= it->second.bytes;
+    ++stats_.freed;
+    textures_.erase(it);
+}
+
+Renderer::Tex* Renderer::texture(const Leaf& leaf, RasterRef& ref, double scale) {
+    if (auto it = textures_.find(ref.key); it != textures_.end()) {
+        it->second.frame = frame_;
+        it->second.idleSince = -1;
+        return &it->second;
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, ras.surface.get());
+    auto surface = leaf.rasterize(scale);
+    if (!surface) {
+        // A level that would not read is dropped by its picture: the next one may.
+        RasterRef again = leaf.rasterRef(scale);
+        if (!again.key || again.key == ref.key) return nullptr;
+        ref = again;
+        if (auto it = textures_.find(ref.key); it != textures_.end()) {
+            it->second.frame = frame_;
+            it->second.idleSince = -1;
+            return &it->second;
+        }
+        surface = leaf.rasterize(scale);
+        if (!surface) return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surface.get());
     if (!t) {
         trace(std::string("render: cannot make a texture: ") + SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    textures_[ras.key] = {t, frame_};
-    return t;
+    // Set on the texture, not left to the hint: headless pictures are smoothed as the window is.
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    Tex tex;
+    tex.tex = t;
+    tex.w = surface->w;
+    tex.h = surface->h;
+    tex.bytes = size_t(surface->w) * size_t(surface->h) * 4;
+    tex.frame = frame_;
+    bytes_ += tex.bytes;
+    ++stats_.uploads;
+    return &(textures_[ref.key] = tex);
 }
 
-void Renderer::collect(uint64_t keep) {
+void Renderer::setScaleMode(Tex& t, int mode) {
+    if (t.scaleMode == mode) return;
+    SDL_SetTextureScaleMode(t.tex, SDL_ScaleMode(mode));
+    t.scaleMode = mode;
+}
+
+void Renderer::sweep(int64_t now) {
+    nextSweep_ = -1;
+    size_t idle = 0;
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frame_ - it->second.used > keep) {
-            SDL_DestroyTexture(it->second.tex);
-            it = textures_.erase(it);
-        } else {
+        Tex& t = it->second;
+        if (t.frame == frame_) {
+            t.idleSince = -1;
             ++it;
+            continue;
         }
+        if (t.idleSince < 0) t.idleSince = now;
+        if (now - t.idleSince >= limits_.keepMs) {
+            destroy(it++);
+            continue;
+        }
+        idle += t.bytes;
+        int64_t due = t.idleSince + limits_.keepMs;
+        if (nextSweep_ < 0 || due < nextSweep_) nextSweep_ = due;
+        ++it;
     }
+    if (idle <= limits_.idleBytes) return;
+    // Over the size: the longest off the display go first.
+    std::vector<std::pair<int64_t, uint64_t>> order;
+    for (auto& [k, t] : textures_)
+        if (t.idleSince >= 0) order.push_back({t.idleSince, k});
+    std::sort(order.begin(), order.end());
+    for (auto& [since, k] : order) {
+        if (idle <= limits_.idleBytes) break;
+        auto it = textures_.find(k);
+        idle -= it->second.bytes;
+        destroy(it);
+    }
+    nextSweep_ = -1;
+    for (auto& [k, t] : textures_)
+        if (t.idleSince >= 0 && (nextSweep_ < 0 || t.idleSince + limits_.keepMs < nextSweep_))
+            nextSweep_ = t.idleSince + limits_.keepMs;
 }
 
 void Renderer::drawStage(Stage& stage, Color border) {
-    ++frame_;
     SDL_SetRenderDrawColor(r_, border.r, border.g, border.b, 255);
     SDL_RenderClear(r_);
     Matrix base{stage.ratio(), 0, 0, stage.ratio(), stage.offsetX(), stage.offsetY()};
     drawTree(stage, base, 1.0);
-    if (frame_ % 120 == 0) collect();
 }
 
 void Renderer::drawTree(const DisplayObject& o, const Matrix& base, double alpha) {
     SDL_Rect clip;
     bool hadClip = SDL_RenderIsClipEnabled(r_);
     if (hadClip) SDL_RenderGetClipRect(r_, &clip);
+    begin();
     if (auto* c = dynamic_cast<const Container*>(&o)) {
+        for (auto& k : c->children()) findCover(*k, base * k->localMatrix(), alpha, hadClip);
+        hiding_ = cover_ != nullptr;
         for (auto& k : c->children()) draw(*k, base * k->localMatrix(), alpha);
     } else {
+        findCover(o, base, alpha, hadClip);
+        hiding_ = cover_ != nullptr;
         draw(o, base, alpha);
     }
     if (hadClip) SDL_RenderSetClipRect(r_, &clip);
+}
+
+void Renderer::begin() {
+    ++frame_;
+    stats_.fills = stats_.copies = stats_.hidden = 0;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r_, &w, &h);
+    targetW_ = w, targetH_ = h;
+    cover_ = nullptr;
+    hiding_ = false;
+}
+
+// The last opaque leaf, upright and unmasked, that fills the whole target: whatever is painted
+// before it cannot be seen.
+void Renderer::findCover(const DisplayObject& o, const Matrix& m, double alpha, bool masked) {
+    if (!o.visible()) return;
+    double a = alpha * o.alpha();
+    if (a <= 0.002) return;
+    masked = masked || o.mask() != nullptr;
+    if (auto* c = dynamic_cast<const Container*>(&o)) {
+        for (auto& k : c->children()) {
+            if (k.get() == o.mask().get()) continue;
+            findCover(*k, m * k->localMatrix(), a, masked);
+        }
+    } else if (auto* leaf = dynamic_cast<const Leaf*>(&o)) {
+        if (masked || a < 1.0 || !upright(m)) return;
+        RasterRef ref = leaf->rasterRef(m.scale());
+        if (!ref.key || !ref.opaque) return;
+        Rect r = m.mapRect(ref.fillRect);
+        const double e = 1e-3;
+        if (r.x <= e && r.y <= e && r.right() >= targetW_ - e && r.bottom() >= targetH_ - e) cover_ = leaf;
+    }
 }
 
 void Renderer::draw(const DisplayObject& o, const Matrix& m, double alpha) {
@@ -161,38 +198,60 @@ void Renderer::draw(const DisplayObject& o, const Matrix& m, double alpha) {
             draw(*k, m * k->localMatrix(), a);
         }
     } else if (auto* leaf = dynamic_cast<const Leaf*>(&o)) {
-        Raster ras = leaf->raster(m.scale());
-        if (ras.surface && !ras.area.empty()) {
-            if (SDL_Texture* t = texture(ras)) {
-                SDL_SetTextureAlphaMod(t, Uint8(std::lround(a * 255)));
-                bool axisAligned = std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9 && m.a > 0 && m.d > 0;
-                if (axisAligned) {
-                    SDL_FRect dst{float(m.a * ras.area.x + m.tx), float(m.d * ras.area.y + m.ty),
-                                  float(m.a * ras.area.w), float(m.d * ras.area.h)};
-                    SDL_RenderCopyF(r_, t, nullptr, &dst);
-                } else {
-                    Point p[4] = {m.apply({ras.area.x, ras.area.y}), m.apply({ras.area.right(), ras.area.y}),
-                                  m.apply({ras.area.right(), ras.area.bottom()}),
-                                  m.apply({ras.area.x, ras.area.bottom()})};
-                    float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-                    SDL_Vertex v[4];
-                    for (int i = 0; i < 4; ++i) {
-                        v[i].position = {float(p[i].x), float(p[i].y)};
-                        v[i].color = {255, 255, 255, 255};
-                        v[i].tex_coord = {uv[i][0], uv[i][1]};
-                    }
-                    int idx[6] = {0, 1, 2, 0, 2, 3};
-                    SDL_RenderGeometry(r_, t, v, 4, idx, 6);
-                }
-            }
+        if (hiding_ && leaf != cover_) {
+            ++stats_.hidden;
+        } else {
+            hiding_ = false;
+            drawLeaf(*leaf, m, a);
         }
     }
     if (clipped) SDL_RenderSetClipRect(r_, hadClip ? &saved : nullptr);
 }
 
+void Renderer::drawLeaf(const Leaf& leaf, const Matrix& m, double a) {
+    double scale = m.scale();
+    RasterRef ref = leaf.rasterRef(scale);
+    if (!ref.key || ref.area.empty()) return;
+    bool up = upright(m);
+    if (ref.solid && up) {
+        Rect r = m.mapRect(ref.fillRect);
+        SDL_FRect dst{float(r.x), float(r.y), float(r.w), float(r.h)};
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r_, ref.fill.r, ref.fill.g, ref.fill.b, Uint8(std::lround(a * ref.fill.a)));
+        SDL_RenderFillRectF(r_, &dst);
+        ++stats_.fills;
+        return;
+    }
+    Tex* t = texture(leaf, ref, scale);
+    if (!t) return;
+    ++stats_.copies;
+    SDL_SetTextureAlphaMod(t->tex, Uint8(std::lround(a * 255)));
+    const Rect& area = ref.area;
+    if (up) {
+        SDL_FRect dst{float(m.a * area.x + m.tx), float(m.d * area.y + m.ty), float(m.a * area.w), float(m.d * area.h)};
+        // At its own size on whole pixels a picture is copied pixel for pixel; scaled, smoothed.
+        auto whole = [](float v) { return std::fabs(v - std::round(v)) < 0.01f; };
+        bool own = std::fabs(dst.w - float(t->w)) < 0.01f && std::fabs(dst.h - float(t->h)) < 0.01f && whole(dst.x) && whole(dst.y);
+        setScaleMode(*t, own ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_RenderCopyF(r_, t->tex, nullptr, &dst);
+        return;
+    }
+    setScaleMode(*t, SDL_ScaleModeLinear);
+    Point p[4] = {m.apply({area.x, area.y}), m.apply({area.right(), area.y}), m.apply({area.right(), area.bottom()}),
+                  m.apply({area.x, area.bottom()})};
+    float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = {float(p[i].x), float(p[i].y)};
+        v[i].color = {255, 255, 255, 255};
+        v[i].tex_coord = {uv[i][0], uv[i][1]};
+    }
+    int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r_, t->tex, v, 4, idx, 6);
+}
+
 namespace {
-std::shared_ptr<SDL_Surface> renderOffscreen(int w, int h, Color bg,
-                                             const std::function<void(Renderer&)>& paint) {
+std::shared_ptr<SDL_Surface> renderOffscreen(int w, int h, Color bg, const std::function<void(Renderer&)>& paint) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
     SDL_Renderer* sr = SDL_CreateSoftwareRenderer(s);
@@ -209,9 +268,7 @@ std::shared_ptr<SDL_Surface> renderOffscreen(int w, int h, Color bg,
     }
     SDL_DestroyRenderer(sr);
     // Blending leaves alpha below 255 in the target: a saved picture is opaque.
-    auto* p = static_cast<uint8_t*>(s->pixels);
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) p[y * s->pitch + x * 4 + 3] = 255;
+    forceOpaque(s);
     return std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface);
 }
 }  // namespace

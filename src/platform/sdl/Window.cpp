@@ -214,6 +214,7 @@ void Window::handle(const SDL_Event& e) {
 void Window::draw() {
     renderer_->drawStage(rt_.stage());
     SDL_RenderPresent(ren_);
+    renderer_->sweep(clock());
     drawnGeneration_ = displayGeneration();
     ++stats_.draws;
     if (firstFrame_) {
@@ -241,6 +242,8 @@ void Window::loop(const std::function<bool()>& done, int64_t deadline, bool pace
             double pump = framePumpWakeMs();
             if (pump >= 0) wake = std::min(wake, std::max(now + pump, nextFrame_));
         }
+        // Textures left off a still screen are freed on time, not when it next draws.
+        if (int64_t sweep = renderer_->nextSweep(); sweep >= 0) wake = std::min(wake, double(sweep));
         if (deadline >= 0) wake = std::min(wake, double(deadline));
         SDL_Event e;
         bool got = false;
@@ -254,6 +257,7 @@ void Window::loop(const std::function<bool()>& done, int64_t deadline, bool pace
         while (!closed() && SDL_PollEvent(&e)) handle(e);
         if (closed()) break;
         now = double(clock());
+        if (int64_t sweep = renderer_->nextSweep(); sweep >= 0 && now >= double(sweep)) renderer_->sweep(int64_t(now));
         if (now >= nextFrame_) {
             rt_.frame(int64_t(now));
             ++stats_.frames;

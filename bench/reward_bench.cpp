@@ -1,0 +1,151 @@
+// The heaviest scene of the game: the reward over the dressed-up scene with its sparkle, reached
+// by playing a whole round (tests/e2e/round_all_ten.script) in the real app on virtual time.
+// Beside it, in the same run: an empty clear-and-present frame and the 40-sprite scene of the
+// other benchmarks. Each on the window's renderer (when DISPLAY is set: run under Xvfb) and on
+// the software renderer, at 1280x820, 1920x1080 and 2560x1600. The CPU column is the whole
+// process (GL drawing runs on threads of its own).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <fstream>
+#include <sstream>
+
+#include "AppMain.h"
+#include "BenchScene.h"
+#include "platform/core/Render.h"
+#include "platform/sdl/Options.h"
+#include "platform/sdl/Script.h"
+
+using namespace glimmer;
+
+namespace {
+
+enum Scene { Empty, Sprites, Reward };
+
+// The app at its reward, made once for the whole run.
+struct App {
+    Runtime rt;
+    DisplayPtr root;
+    ContainerPtr sprites;
+    benchscene::Scene turning;
+    bool ok = false;
+};
+
+App& app() {
+    static App* a = [] {
+        auto* a = new App;
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+        a->rt.seed(7);
+        if (!benchscene::loadPack(a->rt)) return a;
+        std::string scratch = std::filesystem::temp_directory_path() / ("glimmer-reward-" + std::to_string(getpid()));
+        std::string err;
+        auto o = parseOptions({"--headless", "--seed", "7", "--data-dir", scratch + "/data", "--documents-dir", scratch + "/docs"}, &err);
+        a->root = makeGlimmerdell(*o);
+        a->rt.stage().addChild(a->root);
+        // The round up to its reward, as the scenario plays it.
+        std::ifstream in(std::string(GLIMMER_SOURCE_DIR) + "/tests/e2e/round_all_ten.script");
+        std::stringstream upTo;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("tap closeBtn", 0) == 0) break;
+            upTo << line << "\n";
+        }
+        std::stringstream quiet;
+        ScriptEnv env;
+        env.out = &quiet;
+        a->ok = runScript(a->rt, upTo, env) == 0;
+        // The sprite scene stands beside the app, drawn on its own.
+        a->sprites = make<Container>();
+        return a;
+    }();
+    return *a;
+}
+
+void drawFrames(benchmark::State& state, SDL_Renderer* ren, bool window, Scene scene) {
+    App& a = app();
+    if (!a.ok) {
+        state.SkipWithError("the round did not reach its reward (is the asset pack baked?)");
+        return;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(ren, &w, &h);
+    a.rt.stage().setDeviceSize(w, h);
+    Runtime sideRt;  // the sprite scene's own stage and clock
+    std::optional<benchscene::Scene> sc;
+    if (scene == Sprites) {
+        sideRt.setLibrary(a.rt.library().shared_from_this());
+        sideRt.stage().setDeviceSize(w, h);
+        sc = benchscene::build(sideRt, true);
+    }
+    Stage& stage = scene == Sprites ? sideRt.stage() : a.rt.stage();
+    {
+        Renderer r(ren);
+        uint32_t px;
+        SDL_Rect one{0, 0, 1, 1};
+        auto frame = [&] {
+            if (scene == Empty) {
+                SDL_SetRenderDrawColor(ren, 42, 27, 61, 255);
+                SDL_RenderClear(ren);
+            } else {
+                if (scene == Sprites) benchscene::turn(*sc, 1.5);
+                else a.rt.advanceFrames(1);  // the sparkle moves
+                r.drawStage(stage);
+            }
+            // Reading a pixel back waits for the drawing to finish: the cost is the whole frame.
+            if (window) SDL_RenderReadPixels(ren, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
+            SDL_RenderPresent(ren);
+            if (window) SDL_PumpEvents();
+        };
+        frame();  // textures made once, as in a running game
+        for (auto _ : state) frame();
+        state.counters["textures_MB"] = double(r.textureBytes()) / (1 << 20);
+    }
+}
+
+void software(benchmark::State& state, Scene scene) {
+    int w = int(state.range(0)), h = int(state.range(1));
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sr = SDL_CreateSoftwareRenderer(target);
+    drawFrames(state, sr, false, scene);
+    SDL_DestroyRenderer(sr);
+    SDL_FreeSurface(target);
+}
+
+void window(benchmark::State& state, Scene scene) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no DISPLAY: run under Xvfb (Xvfb :99 -screen 0 2560x1600x24 & DISPLAY=:99)");
+        return;
+    }
+    app();
+    int w = int(state.range(0)), h = int(state.range(1));
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_Window* win = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS);
+    SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!ren) {
+        state.SkipWithError(SDL_GetError());
+        if (win) SDL_DestroyWindow(win);
+        return;
+    }
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(ren, &info);
+    state.SetLabel(info.name);
+    drawFrames(state, ren, true, scene);
+    SDL_DestroyRenderer(ren);
+    SDL_DestroyWindow(win);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Args({1280, 820})->Args({1920, 1080})->Args({2560, 1600})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(window, empty, Empty)->Apply(sizes);
+BENCHMARK_CAPTURE(window, sprites40, Sprites)->Apply(sizes);
+BENCHMARK_CAPTURE(window, reward, Reward)->Apply(sizes);
+BENCHMARK_CAPTURE(software, empty, Empty)->Apply(sizes);
+BENCHMARK_CAPTURE(software, sprites40, Sprites)->Apply(sizes);
+BENCHMARK_CAPTURE(software, reward, Reward)->Apply(sizes);
+BENCHMARK_MAIN();

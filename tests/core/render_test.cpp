@@ -1,0 +1,301 @@
+// The renderer's textures: shared by content, freed on the clock once off the display, bounded
+// in size; plain rectangles filled; what an opaque full-screen leaf covers left out.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/core/Library.h"
+#include "platform/core/Render.h"
+#include "platform/core/Runtime.h"
+
+using namespace glimmer;
+
+namespace {
+
+// A software renderer on a surface of its own, as headless drawing and pictures use.
+struct Target {
+    explicit Target(int w = 320, int h = 200, Renderer::Limits limits = {}) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        renderer = std::make_unique<Renderer>(sdl, limits);
+    }
+    ~Target() {
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    void draw(const Container& root) {
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        renderer->drawTree(root, Matrix{});
+        SDL_RenderPresent(sdl);
+    }
+    uint32_t pixel(int x, int y) const {
+        const auto* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    SDL_Surface* surface;
+    SDL_Renderer* sdl;
+    std::unique_ptr<Renderer> renderer;
+};
+
+std::string fontFile() { return std::string(GLIMMER_TEST_BUILD_DIR) + "/assets/fonts/display.otf"; }
+
+std::shared_ptr<Shape> disc(uint32_t rgb) {
+    auto s = make<Shape>();
+    s->beginFill(Color::rgb(rgb)).drawCircle(0, 0, 20).endFill();
+    return s;
+}
+
+std::shared_ptr<TextField> label(const std::string& text) {
+    TextField::Style st;
+    st.font = fontFile();
+    st.size = 24;
+    auto t = make<TextField>(text, st);
+    t->setCentred(true);
+    return t;
+}
+
+// A panel as a screen builds it: new instances of the same art every time it opens.
+ContainerPtr panel() {
+    auto p = make<Container>();
+    for (int i = 0; i < 10; ++i) {
+        auto d = disc(0xFF8FC8);
+        d->setPosition(20 + i * 28, 40);
+        p->addChild(d);
+        auto t = label("Play");
+        t->setPosition(20 + i * 28, 120);
+        p->addChild(t);
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(Render, EqualContentSharesOneTexture) {
+    Runtime rt;
+    Target t;
+    auto root = make<Container>();
+    root->addChild(panel());
+    root->addChild(panel());
+    t.draw(*root);
+    // Twenty discs and twenty labels, one picture each.
+    EXPECT_EQ(t.renderer->textureCount(), 2u);
+    EXPECT_EQ(t.renderer->stats().copies, 40u);
+    // Other content is other pixels.
+    root->addChild(label("Stop"));
+    t.draw(*root);
+    EXPECT_EQ(t.renderer->textureCount(), 3u);
+}
+
+TEST(Render, TexturesOffTheDisplayAreFreedOnTheClockNotByDrawnFrames) {
+    Runtime rt;
+    Target t;
+    auto root = make<Container>();
+    root->addChild(disc(0x00FF00));
+    auto leaving = root->add(label("Bye"));
+    t.draw(*root);
+    t.renderer->sweep(1000);
+    ASSERT_EQ(t.renderer->textureCount(), 2u);
+
+    // The label leaves; one frame is drawn for it and then the screen stands still.
+    root->removeChild(leaving.get());
+    t.draw(*root);
+    t.renderer->sweep(2000);
+    EXPECT_EQ(t.renderer->textureCount(), 2u) << "kept a moment, in case it comes back";
+    EXPECT_EQ(t.renderer->nextSweep(), 2000 + Renderer::Limits{}.keepMs);
+    t.renderer->sweep(t.renderer->nextSweep());
+    EXPECT_EQ(t.renderer->textureCount(), 1u) << "freed with no frame drawn since";
+    EXPECT_EQ(t.renderer->nextSweep(), -1);
+
+    // What stays on a still screen stays, however long.
+    t.renderer->sweep(int64_t(10) * 3600 * 1000);
+    EXPECT_EQ(t.renderer->textureCount(), 1u);
+}
+
+TEST(Render, APanelOpenedAndClosedAgainAndAgainHoldsTheCacheSteady) {
+    Runtime rt;
+    Target t;
+    auto root = make<Container>();
+    root->addChild(disc(0x3050A0));
+    int64_t now = 0;
+    size_t most = 0;
+    for (int i = 0; i < 300; ++i) {
+        auto p = root->add(panel());
+        t.draw(*root);
+        t.renderer->sweep(now += 500);
+        root->removeChild(p.get());
+        t.draw(*root);
+        t.renderer->sweep(now += 500);
+        most = std::max(most, t.renderer->textureCount());
+    }
+    EXPECT_LE(most, 3u);
+    t.renderer->sweep(now + Renderer::Limits{}.keepMs);
+    EXPECT_EQ(t.renderer->textureCount(), 1u);
+}
+
+TEST(Render, WhatIsOffTheDisplayIsBoundedBySize) {
+    Runtime rt;
+    Renderer::Limits small;
+    small.keepMs = int64_t(1) << 40;  // never by time here
+    small.idleBytes = 60 * 1024;
+    Target t(320, 200, small);
+    auto root = make<Container>();
+    int64_t now = 0;
+    for (int i = 0; i < 40; ++i) {
+        // Each a new picture of about 20 KB.
+        auto s = root->add(make<Shape>());
+        s->beginFill(Color::rgb(0x101010 * (i % 15 + 1))).drawCircle(0, 0, 34 + i % 7).endFill();
+        s->setPosition(100, 100);
+        t.draw(*root);
+        t.renderer->sweep(now += 10);
+        root->removeChild(s.get());
+    }
+    t.draw(*root);
+    t.renderer->sweep(now += 10);
+    EXPECT_LE(t.renderer->textureBytes(), small.idleBytes);
+    EXPECT_GT(t.renderer->stats().freed, 20u);
+}
+
+TEST(Render, APlainRectangleIsAFillAndCoversWhatIsBeneath) {
+    Runtime rt;
+    Target t(320, 200);
+    auto root = make<Container>();
+    auto beneath = root->add(disc(0xFF0000));
+    beneath->setPosition(160, 100);
+    // A backdrop far larger than the screen, as the games lay theirs.
+    auto backdrop = root->add(make<Shape>());
+    backdrop->beginFill(Color::rgb(0x2060C0)).drawRect(-1500, -1100, 3200, 2400).endFill();
+    auto above = root->add(disc(0x00FF00));
+    above->setPosition(40, 40);
+    t.draw(*root);
+    EXPECT_EQ(t.renderer->stats().fills, 1u);
+    EXPECT_EQ(t.renderer->stats().hidden, 1u);
+    EXPECT_EQ(t.renderer->textureCount(), 1u) << "only the disc above: no raster of the backdrop";
+    EXPECT_EQ(t.pixel(160, 100), 0x2060C0u);
+    EXPECT_EQ(t.pixel(40, 40), 0x00FF00u);
+
+    // See-through, or not covering the whole screen: what is beneath shows.
+    backdrop->setAlpha(0.5);
+    t.draw(*root);
+    EXPECT_EQ(t.renderer->stats().hidden, 0u);
+    EXPECT_NE(t.pixel(160, 100), 0x2060C0u);
+    backdrop->setAlpha(1);
+    backdrop->setX(1600);  // its left edge at x 100
+    t.draw(*root);
+    EXPECT_EQ(t.renderer->stats().hidden, 0u);
+    EXPECT_EQ(t.pixel(50, 100), 0x000000u);
+    EXPECT_EQ(t.pixel(160, 100), 0x2060C0u);
+}
+
+TEST(Render, ARotatedRectangleIsStillDrawn) {
+    Runtime rt;
+    Target t(200, 200);
+    auto root = make<Container>();
+    auto r = root->add(make<Shape>());
+    r->beginFill(Color::rgb(0xFFFFFF)).drawRect(-40, -40, 80, 80).endFill();
+    r->setPosition(100, 100);
+    r->setRotation(45);
+    t.draw(*root);
+    EXPECT_EQ(t.renderer->stats().fills, 0u);
+    EXPECT_EQ(t.renderer->stats().copies, 1u);
+    EXPECT_EQ(t.pixel(100, 100), 0xFFFFFFu);
+    EXPECT_EQ(t.pixel(100, 46), 0xFFFFFFu) << "a corner turned up";
+    EXPECT_EQ(t.pixel(62, 62), 0x000000u) << "a corner turned away";
+}
+
+namespace {
+// A picture baked at 1x and 2x: a disc, so its corners are see-through.
+struct BakedDisc {
+    BakedDisc() {
+        dir = std::string(GLIMMER_TEST_BUILD_DIR) + "/render_test_" + std::to_string(::getpid());
+        std::filesystem::create_directories(dir);
+        for (int k : {1, 2}) {
+            int n = 40 * k;
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                    double dx = x + 0.5 - n / 2.0, dy = y + 0.5 - n / 2.0;
+                    bool in = dx * dx + dy * dy < n * n / 4.0;
+                    // The levels differ in colour, so a picture of it tells which one was drawn.
+                    p[0] = k == 1 ? 255 : 0, p[1] = 0, p[2] = k == 2 ? 255 : 0, p[3] = in ? 255 : 0;
+                }
+            files[k - 1] = dir + (k == 1 ? "/disc.png" : "/disc@2x.png");
+            EXPECT_TRUE(savePng(s, files[k - 1]));
+            SDL_FreeSurface(s);
+        }
+    }
+    ~BakedDisc() { std::filesystem::remove_all(dir); }
+    std::string dir, files[2];
+};
+}  // namespace
+
+TEST(Render, APictureDecodesOnlyTheLevelNearestItsSizeAndKeepsNoCopy) {
+    Runtime rt;
+    BakedDisc baked;
+    auto pic = std::make_shared<Picture>(baked.files[0], baked.files[1], 40, 40);
+    struct Case {
+        double scale;
+        uint32_t colour;
+    } cases[] = {{0.5, 0xFF0000}, {1.0, 0xFF0000}, {1.317, 0xFF0000}, {1.5, 0x0000FF}, {2.0, 0x0000FF}, {3.0, 0x0000FF}};
+    for (auto& c : cases) {
+        Target t(200, 200);
+        auto root = make<Container>();
+        auto b = root->add(make<Bitmap>(pic));
+        b->setPosition(100, 100);
+        b->setScale(c.scale);
+        size_t before = Picture::decodeCount();
+        t.draw(*root);
+        EXPECT_EQ(Picture::decodeCount(), before + 1) << c.scale;
+        EXPECT_EQ(t.pixel(100, 100), c.colour) << c.scale;
+        t.draw(*root);
+        EXPECT_EQ(Picture::decodeCount(), before + 1) << "the texture stays while shown";
+    }
+    // A hit test reads the mask the last decode left: no decode, and the corners stay empty.
+    auto b = make<Bitmap>(pic);
+    size_t before = Picture::decodeCount();
+    EXPECT_TRUE(b->hitLocal(0, 0));
+    EXPECT_FALSE(b->hitLocal(-19, -19));
+    EXPECT_EQ(Picture::decodeCount(), before);
+}
+
+TEST(Render, APictureNotYetDrawnDecodesItsSmallestLevelForAHitTest) {
+    Runtime rt;
+    BakedDisc baked;
+    auto pic = std::make_shared<Picture>(baked.files[0], baked.files[1], 40, 40);
+    auto b = make<Bitmap>(pic);
+    size_t before = Picture::decodeCount();
+    EXPECT_TRUE(b->hitLocal(10, 0));
+    EXPECT_FALSE(b->hitLocal(19, 19));
+    EXPECT_EQ(Picture::decodeCount(), before + 1);
+    // A level that cannot be read is left for the other.
+    auto half = std::make_shared<Picture>(baked.dir + "/missing.png", baked.files[1], 40, 40);
+    Target t(100, 100);
+    auto root = make<Container>();
+    auto shown = root->add(make<Bitmap>(half));
+    shown->setPosition(50, 50);
+    t.draw(*root);
+    EXPECT_EQ(t.pixel(50, 50), 0x0000FFu);
+}
+
+TEST(Render, AnOpaquePictureOverTheWholeScreenHidesWhatIsBeneathOnceDecoded) {
+    Runtime rt;
+    Target t(320, 200);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 320, 200, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0x40, 0x80, 0x20, 255));
+    auto pic = std::make_shared<Picture>(std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface));
+    auto root = make<Container>();
+    root->add(disc(0xFF0000))->setPosition(160, 100);
+    root->add(make<Bitmap>(pic, false));
+    t.draw(*root);
+    EXPECT_EQ(t.renderer->stats().hidden, 0u) << "not known before its pixels are seen";
+    t.draw(*root);
+    EXPECT_EQ(t.renderer->stats().hidden, 1u);
+    EXPECT_EQ(t.pixel(160, 100), 0x408020u);
+}
