@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         line = st.line;
         FUZZ_CHECK(!st.text.empty());
         FUZZ_CHECK(st.ms >= 0 && st.ms <= kMaxStepMs);
-        FUZZ_CHECK(st.count >= 0 && st.count <= kMaxStepFrames);
+        // Frame counts are bounded; `expect frame` takes any frame number, it only fails to match.
+        FUZZ_CHECK(st.count >= 0 && (st.kind != Step::Kind::Frames || st.count <= kMaxStepFrames));
         // The step as kept reads back as the same step.
         std::istringstream again(st.text);
         ParsedScript one = parseScript(again);
