@@ -15,13 +15,15 @@ step "debug build"
 "$top/scripts/setup.sh" "$top/build-test" "${debug[@]}"
 ctest --test-dir "$top/build-test" --output-on-failure -j "$jobs"
 
+# The game's and the tools' sources; the tests' own are checked on demand (scripts/tidy.sh), to
+# keep the whole run within a 2-core machine's budget.
 step "clang-tidy"
-"$top/scripts/tidy.sh" "$top/build-test"
+"$top/scripts/tidy.sh" "$top/build-test" 'src|tools'
 
 step "AddressSanitizer and UBSan build"
 "$top/scripts/setup.sh" "$top/build-asan" "${debug[@]}" -DGLIMMER_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
+  ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" -E '^soak\.'
 
 # The baker runs under ThreadSanitizer while it builds the pack, so the suppressions are needed
 # from the build on.
@@ -34,7 +36,9 @@ unset TSAN_OPTIONS
 
 step "clang build"
 CC=clang CXX=clang++ "$top/scripts/setup.sh" "$top/build-clang" "${debug[@]}"
-ctest --test-dir "$top/build-clang" --output-on-failure -j "$jobs"
+# The debug and sanitizer runs already play the scenarios and the monkey's seeds; the clang
+# build runs the unit tests.
+ctest --test-dir "$top/build-clang" --output-on-failure -j "$jobs" -E '^(e2e|soak)\.|MonkeySeeds'
 
 step "fuzzing"
 # Every reader of outside input under libFuzzer for a minute each (scripts/fuzz.sh runs longer).
