@@ -83,7 +83,7 @@ void CrossPromotion::preloadMoreGames(double, double) {
     moreGamesAsked_ = true;
     std::weak_ptr<int> life = life_;
     Z_AdvancedNetworkController::forceLoadXML(&moreGamesKey_, xml_link,
-                                              [this, life](std::shared_ptr<pugi::xml_document> doc, const vessa::Params&) {
+                                              [this, life](const std::shared_ptr<pugi::xml_document>& doc, const vessa::Params&) {
                                                   if (life.lock()) loaded(moreGamesDoc_, "more games", true, doc);
                                               });
 }
@@ -93,13 +93,13 @@ void CrossPromotion::preloadInterstitial(double, double) {
     interstitialAsked_ = true;
     std::weak_ptr<int> life = life_;
     Z_AdvancedNetworkController::forceLoadXML(&interstitialKey_, xml_link,
-                                              [this, life](std::shared_ptr<pugi::xml_document> doc, const vessa::Params&) {
+                                              [this, life](const std::shared_ptr<pugi::xml_document>& doc, const vessa::Params&) {
                                                   if (life.lock()) loaded(interstitialDoc_, "interstitial", false, doc);
                                               });
 }
 
 void CrossPromotion::loaded(std::optional<PromoDocument>& into, const char* part, bool forPanel,
-                            std::shared_ptr<pugi::xml_document> doc) {
+                            const std::shared_ptr<pugi::xml_document>& doc) {
     if (into || !doc) return;
     PromoDocument read = PromoDocument::read(*doc);
     // The same address would give the same document: it stays unused, and nothing retries.

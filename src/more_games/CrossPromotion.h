@@ -81,7 +81,7 @@ protected:
     double shift_ = 0;
 
 private:
-    void loaded(std::optional<PromoDocument>& into, const char* part, bool forPanel, std::shared_ptr<pugi::xml_document> doc);
+    void loaded(std::optional<PromoDocument>& into, const char* part, bool forPanel, const std::shared_ptr<pugi::xml_document>& doc);
 
     // Owner keys of the two fetches; their addresses are what counts.
     char moreGamesKey_ = 0, interstitialKey_ = 0;

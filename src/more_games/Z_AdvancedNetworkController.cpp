@@ -25,7 +25,7 @@ std::vector<glimmer::ListenerId>& Z_AdvancedNetworkController::listOf(Key key) {
     return list;
 }
 
-void Z_AdvancedNetworkController::forceLoadXML(Key key, const std::string& url, Z_NetworkController::DocumentDone onComplete) {
+void Z_AdvancedNetworkController::forceLoadXML(Key key, const std::string& url, const Z_NetworkController::DocumentDone& onComplete) {
     attempt(key, url, onComplete, FIRST_WAIT_MS);
 }
 
@@ -95,7 +95,8 @@ void Z_AdvancedNetworkController::removeAllConnectionListeners(Key key) {
 void Z_AdvancedNetworkController::loadImageAtConnection(Key key, const std::string& url,
                                                         Z_NetworkController::PictureDone complete, Fun fail,
                                                         Params complete_params, std::optional<Params> fail_params) {
-    atConnection(key, [url, complete, fail, complete_params, fail_params](const Params&) {
+    atConnection(key, [url, complete = std::move(complete), fail = std::move(fail), complete_params = std::move(complete_params),
+                       fail_params = std::move(fail_params)](const Params&) {
         Z_NetworkController::loadImage(url, complete, fail, complete_params, fail_params);
     });
 }

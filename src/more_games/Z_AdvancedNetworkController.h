@@ -25,7 +25,7 @@ public:
     static constexpr double FIRST_WAIT_MS = 250;
     static constexpr double LAST_DOUBLING_BELOW_MS = 60000;
 
-    static void forceLoadXML(Key key, const std::string& url, Z_NetworkController::DocumentDone onComplete);
+    static void forceLoadXML(Key key, const std::string& url, const Z_NetworkController::DocumentDone& onComplete);
     // The wrapper's index in the owner's list, 0 when `function` ran at once.
     static std::size_t atConnection(Key key, Fun function, Params parameters = {});
     static std::size_t addConnectionListener(Key key, glimmer::Listener function);

@@ -141,7 +141,7 @@ bool Z_NetworkController::loadXML(const std::string& url, DocumentDone onComplet
     glimmer::HttpRequestParams p;
     p.url = url;
     p.limits = limitsOf(MAX_DOCUMENT_BYTES);
-    auto done = [url, onComplete = std::move(onComplete), complete_params](HttpResponse r) {
+    auto done = [url, onComplete = std::move(onComplete), complete_params = std::move(complete_params)](const HttpResponse& r) {
         auto parsed = glimmer::parseXml(r.body);
         if (!parsed) {
             // The same address will give the same text: no callback, so no retry either.
@@ -150,7 +150,7 @@ bool Z_NetworkController::loadXML(const std::string& url, DocumentDone onComplet
         }
         if (onComplete) onComplete(parsed.doc, complete_params);
     };
-    auto failed = [url, fail = std::move(fail), fail_params](HttpFailure f) {
+    auto failed = [url, fail = std::move(fail), fail_params = std::move(fail_params)](const HttpFailure& f) {
         const std::string text = failureText(url, f);
         glimmer::trace("#CrossPromotion#!!! XML Load Error:" + text);
         if (fail) fail(fail_params ? *fail_params : Params{text});
@@ -166,15 +166,15 @@ bool Z_NetworkController::loadImage(const std::string& url, PictureDone onComple
     glimmer::HttpRequestParams p;
     p.url = url;
     p.limits = limitsOf(MAX_PICTURE_BYTES);
-    auto failNow = [url, fail, fail_params] {
+    auto failNow = [url, fail = std::move(fail), fail_params = std::move(fail_params)] {
         if (fail) fail(fail_params ? *fail_params : Params{"IO error @:" + url});
     };
-    auto done = [onComplete = std::move(onComplete), complete_params, failNow](HttpResponse r) {
+    auto done = [onComplete = std::move(onComplete), complete_params = std::move(complete_params), failNow](const HttpResponse& r) {
         auto picture = std::make_shared<glimmer::DecodedPicture>(glimmer::decodePicture(r.body));
         // A picture that does not decode is a failed fetch.
         if (!*picture) return failNow();
         if (onComplete) onComplete(std::move(picture), complete_params);
     };
-    instance->keep(http->send(std::move(p), std::move(done), [failNow](HttpFailure) { failNow(); }));
+    instance->keep(http->send(std::move(p), std::move(done), [failNow](const HttpFailure&) { failNow(); }));
     return true;
 }
