@@ -11,11 +11,7 @@ namespace glimmer {
 namespace {
 
 using testing_support::TempDir;
-
-void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using testing_support::spit;
 
 size_t traceLinesSince(size_t mark) {
     size_t n = 0;

@@ -22,20 +22,9 @@ namespace glimmer {
 namespace {
 
 using testing_support::TempDir;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-bool contains(const std::vector<std::string>& v, const std::string& s) {
-    return std::find(v.begin(), v.end(), s) != v.end();
-}
+using testing_support::slurp;
+using testing_support::spit;
+using testing_support::contains;
 
 const std::string kDecoration = "myDataGlimmerdell";
 
