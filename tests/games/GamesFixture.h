@@ -63,13 +63,14 @@ protected:
     std::shared_ptr<G> mount() {
         calls = std::make_shared<Calls>();
         std::weak_ptr<Calls> c = calls;
-        Runtime* rt = runtime.get();
+        // A game that outlives the fixture reports nowhere; times are the runtime of the moment.
+        auto clock = [this] { return runtime ? runtime->now() : int64_t(-1); };
         auto g = std::make_shared<G>(
-            [c, rt] {
-                if (auto p = c.lock()) ++p->finished, p->finishedAt = rt->now();
+            [c, clock] {
+                if (auto p = c.lock()) ++p->finished, p->finishedAt = clock();
             },
-            [c, rt](const std::string& a, double t) {
-                if (auto p = c.lock()) p->zana.push_back({a, t, rt->now()});
+            [c, clock](const std::string& a, double t) {
+                if (auto p = c.lock()) p->zana.push_back({a, t, clock()});
             },
             [c] {
                 if (auto p = c.lock()) ++p->closed;
