@@ -30,6 +30,9 @@ MIN_ROW_GAP = 12
 # head, the drop's tip); the bare pieces this rules out had under 2 %.
 MIN_ITEM_SHARE = 0.05
 SPOKEN_NUMBERS = 14
+# A line may cut a corner of the outline, but never run deeper into the picture than this:
+# within a dot's width of the edge it still reads as tracing the outline, not crossing it.
+MAX_LINE_DEPTH = 50
 
 
 def load(name):
@@ -91,6 +94,32 @@ class DotPictures(unittest.TestCase):
                     self.assertGreaterEqual(math.dist(a, dots[j]), numbers_gen.MIN_GAP - 1,
                                             f"frame {k}: dots {i + 1} and {j + 1} crowd")
             self.assertEqual(numbers_gen.crossings(dots), [], f"frame {k}")
+
+    def test_lines_follow_the_outline_and_never_cross_the_inside(self):
+        for k, frame in enumerate(self.frames, 1):
+            elem = named(frame["children"])["elem"]
+            w, h = elem["w"], elem["h"]
+            pw, ph, rgba = items.rasterise(elem["picture"], w // 2, h // 2)
+            # a free border, so a picture touching its box still has an outside there
+            W, H = pw + 2, ph + 2
+            mask = bytearray(W * H)
+            for y in range(ph):
+                for x in range(pw):
+                    mask[(y + 1) * W + x + 1] = rgba[(y * pw + x) * 4 + 3] >= 96
+            depth = numbers_gen.distance_to(mask, W, H, 0)
+            dots = self.dots(frame)
+            for i, a in enumerate(dots):
+                b = dots[(i + 1) % len(dots)]
+                steps = max(2, int(math.dist(a, b)))
+                deepest = 0.0
+                for s in range(steps + 1):
+                    x = a[0] + (b[0] - a[0]) * s / steps - (elem["x"] - w / 2)
+                    y = a[1] + (b[1] - a[1]) * s / steps - (elem["y"] - h / 2)
+                    px, py = int(x / 2), int(y / 2)
+                    if 0 <= px < pw and 0 <= py < ph:
+                        deepest = max(deepest, depth[(py + 1) * W + px + 1] * 2)
+                self.assertLessEqual(deepest, MAX_LINE_DEPTH,
+                                     f"frame {k}: the line from dot {i + 1} runs through the picture")
 
     def test_dots_lie_on_the_pictures_outline(self):
         # every dot within a few units of the silhouette's edge, so the lines trace it
