@@ -9,6 +9,7 @@
 #include "screens/parentalGate.h"
 #include "data/cookieManager.h"
 #include "more_games/CrossPromotion.h"
+#include "more_games/PromoServices.h"
 #include "more_games/Z_AdvancedNetworkController.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Stage.h"
@@ -50,6 +51,10 @@ void DocumentClass::startUp() {
     myQuillon = std::make_shared<CrossPromotion>(stage, gameConfig::gameId, promoAddress);
     // Every link out, the module's own included, passes the parental gate.
     linkGate = std::make_shared<parentalGate>();
+    auto& promo = PromoServices::get();
+    promo.gate = [] { return AppData::linkGate.get(); };
+    promo.urls = services.urls;
+    promo.apps = services.apps;
 
     int w = stage ? stage->deviceWidth() : 1280, h = stage ? stage->deviceHeight() : 820;
     Repository::ration = std::min(w / Repository::STAGE_WITH, h / Repository::STAGE_HEIGHT);
@@ -79,6 +84,9 @@ void DocumentClass::shutdown() {
 
 void DocumentClass::resetSharedState() {
     Repository::reset();
+    PromoServices::get().gate = nullptr;
+    PromoServices::get().urls = nullptr;
+    PromoServices::get().apps = nullptr;
     gameConfig::reset();
     FxSound::player().reset();
     MusicSound::player().reset();

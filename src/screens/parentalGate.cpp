@@ -43,9 +43,13 @@ parentalGate::~parentalGate() {
 }
 
 void parentalGate::request(const std::string& url) {
+    ask([url] { openNow(url); });
+}
+
+void parentalGate::ask(std::function<void()> onPass) {
     auto* settings = AppServices::get().settings;
     if (settings && !settings->getBool("parentalGate")) {
-        openNow(url);
+        if (onPass) onPass();
         return;
     }
     if (clip_ || !Runtime::exists()) return;  // one question at a time
@@ -67,7 +71,7 @@ void parentalGate::request(const std::string& url) {
         shown[slot] = n;
     }
 
-    url_ = url;
+    onPass_ = std::move(onPass);
     clip_ = rt.library().create("parentalGate");
     clip_->setName("parentalGate");
     setText(clip_.get(), "questionTxt", question_);
@@ -112,7 +116,7 @@ void parentalGate::close(bool passed) {
     gate->removeFromParent();
     screenGuard::arm();
     Trace::get().record("gate", {{"op", passed ? "pass" : "fail"}});
-    std::string url = std::move(url_);
-    url_.clear();
-    if (passed) openNow(url);
+    auto onPass = std::move(onPass_);
+    onPass_ = nullptr;
+    if (passed && onPass) onPass();
 }

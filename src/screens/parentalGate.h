@@ -10,6 +10,7 @@
 // Trace: {"kind":"gate","op":"open","answer":"answerN"} (N the right one), then "pass" or
 // "fail"; the link's own "url" record follows only a pass. The setting parentalGate = false
 // (a deployment with its own check) opens links at once.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,7 @@ public:
     ~parentalGate() override;
 
     void request(const std::string& url) override;
+    void ask(std::function<void()> onPass) override;
 
     bool isOpen() const { return clip_ != nullptr; }
     glimmer::Clip* clip() const { return clip_.get(); }
@@ -40,7 +42,7 @@ private:
     void close(bool passed);
 
     glimmer::ClipPtr clip_;
-    std::string url_;
+    std::function<void()> onPass_;
     std::string question_;
     int right_ = 0;
     int rightSlot_ = 0;

@@ -11,6 +11,7 @@
 // The link goes to the desktop through SDL_OpenURL as one argument, never through a shell.
 // Each accepted link is a trace record {"kind":"url","url":<the link as asked>}.
 // RecordingUrlOpener is the twin for tests: the same checks and records, nothing opened.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ class LinkGate {
 public:
     virtual ~LinkGate() = default;
     virtual void request(const std::string& url) = 0;
+    // Runs `onPass` once an adult has passed the gate (a launch of another app, a link with its
+    // report); a failed or closed gate runs nothing.
+    virtual void ask(std::function<void()> onPass) = 0;
 };
 
 class DesktopUrlOpener : public UrlOpener {
