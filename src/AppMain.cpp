@@ -177,6 +177,8 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     PromoServices promoServices;
     promoServices.http = real.http.get();
     promoServices.settings = real.settings.get();
+    promoServices.apps = real.apps.get();
+    promoServices.urls = real.urls.get();
     PromoServices::set(std::move(promoServices));
     AnalyticsConfig promo = cfg;
     promo.apiSecret = real.settings->getText("promo.apiSecret");

@@ -51,10 +51,8 @@ void DocumentClass::startUp() {
     myQuillon = std::make_shared<CrossPromotion>(stage, gameConfig::gameId, promoAddress);
     // Every link out, the module's own included, passes the parental gate.
     linkGate = std::make_shared<parentalGate>();
-    auto& promo = PromoServices::get();
-    promo.gate = [] { return AppData::linkGate.get(); };
-    promo.urls = services.urls;
-    promo.apps = services.apps;
+    PromoServices::get().gate = linkGate;
+    PromoServices::get().urls = services.urls;
 
     int w = stage ? stage->deviceWidth() : 1280, h = stage ? stage->deviceHeight() : 820;
     Repository::ration = std::min(w / Repository::STAGE_WITH, h / Repository::STAGE_HEIGHT);
@@ -84,9 +82,8 @@ void DocumentClass::shutdown() {
 
 void DocumentClass::resetSharedState() {
     Repository::reset();
-    PromoServices::get().gate = nullptr;
+    PromoServices::get().gate.reset();
     PromoServices::get().urls = nullptr;
-    PromoServices::get().apps = nullptr;
     gameConfig::reset();
     FxSound::player().reset();
     MusicSound::player().reset();

@@ -1,6 +1,7 @@
 #include "more_games/CrossPromotion.h"
 
 #include "framework/Timekeeper.h"
+#include "more_games/APKManager.h"
 #include "more_games/MoreGames.h"
 #include "more_games/PromoServices.h"
 #include "more_games/TrackManager.h"
@@ -11,6 +12,7 @@
 #include "platform/services/Settings.h"
 
 std::unique_ptr<TrackManager> CrossPromotion::tracker;
+std::unique_ptr<APKManager> CrossPromotion::apk;
 std::unique_ptr<Z_Assets> CrossPromotion::assets;
 
 namespace {
@@ -60,6 +62,7 @@ CrossPromotion::CrossPromotion(glimmer::Stage* stage, std::string gameName, std:
     assets = std::make_unique<Z_Assets>();
     Z_Animator::summon();
     Z_NetworkController::linkToNet();
+    apk = std::make_unique<APKManager>();
     moreGames = glimmer::make<MoreGames>();
     moreGames->xml_link = xml_link;
     moreGames->reference = this;

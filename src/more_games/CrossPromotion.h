@@ -24,6 +24,7 @@ class Settings;
 }
 class MoreGames;
 class TrackManager;
+class APKManager;
 class Z_Assets;
 
 class CrossPromotion {
@@ -49,6 +50,8 @@ public:
     static std::string getVersion(const std::string& url);
 
     static std::unique_ptr<TrackManager> tracker;
+    // The installed apps as the facade found them when it was made (one facade per process).
+    static std::unique_ptr<APKManager> apk;
     static std::unique_ptr<Z_Assets> assets;
 
     CrossPromotion(glimmer::Stage* stage, std::string currentGameName = "", std::string xml_path = "");

@@ -1,5 +1,6 @@
 #include "more_games/GameBox.h"
 
+#include "more_games/APKManager.h"
 #include "more_games/CrossPromotion.h"
 #include "more_games/GameBoxBackground.h"
 #include "more_games/MoreGames.h"
@@ -7,17 +8,12 @@
 #include "more_games/Z_Assets.h"
 #include "more_games/Z_SlideList.h"
 #include "platform/base/Trace.h"
-#include "platform/services/AppRegistry.h"
-#include "platform/services/Url.h"
 
 namespace {
 constexpr double kMargin = 0.05 * GameBox::$height;  // 14.5
 constexpr double kTitleWidth = 0.8 * GameBox::$width;
 
-bool installed(const std::string& apk) {
-    auto* apps = PromoServices::get().apps;
-    return apps && apps->has(apk);
-}
+bool installed(const std::string& apk) { return CrossPromotion::apk && CrossPromotion::apk->hasApp(apk); }
 }  // namespace
 
 GameBox::GameBox(glimmer::DisplayPtr picture, const std::string& title, std::string link, std::weak_ptr<MoreGames> panel,
@@ -87,13 +83,8 @@ std::string GameBox::toString() const {
 void GameBox::tapped() {
     // The finger lifted at the end of a slide of the list: no tap.
     if (auto list = slideList.lock(); list && list->sliding) return;
-    auto* gate = PromoServices::get().gate ? PromoServices::get().gate() : nullptr;
-    if (!gate) {
-        glimmer::trace("#CrossPromotion# no gate to leave the game through");
-        return;
-    }
     std::weak_ptr<glimmer::DisplayObject> w = weak();
-    gate->ask([w] {
+    PromoServices::afterGate(_isInstalled ? "launch " + apk : url, [w] {
         if (auto box = std::static_pointer_cast<GameBox>(w.lock())) box->leave();
     });
 }
@@ -101,12 +92,11 @@ void GameBox::tapped() {
 void GameBox::leave() {
     auto panel = moreGames.lock();
     const std::string at = apk + "/click/icon-p" + std::to_string(index);
-    auto* apps = PromoServices::get().apps;
-    if (_isInstalled && apps && apps->isReady() && !apk.empty() && apps->launch(apk)) {
+    if (_isInstalled && CrossPromotion::apk && CrossPromotion::apk->run(apk)) {
         if (panel) panel->report("panel-more-games-icon", at + "/play");
         return;
     }
     // Not installed, or the launch failed: the store page instead.
     if (panel) panel->report("panel-more-games-icon", at + "/go-to-market");
-    MoreGames::openLink(url);
+    MoreGames::handToDevice(url);
 }

@@ -44,7 +44,7 @@ void MoreGames::once(const std::string& type, std::weak_ptr<void> owner, std::fu
     });
 }
 
-void MoreGames::openLink(const std::string& url) {
+void MoreGames::handToDevice(const std::string& url) {
     auto* urls = PromoServices::get().urls;
     if (!urls) {
         glimmer::trace("#CrossPromotion# no way to open " + url);

@@ -48,8 +48,8 @@ public:
 
     // A report of the panel's table, labelled with the hosting app's id.
     void report(const std::string& category, const std::string& action) const;
-    // A link handed to the device once the gate has passed.
-    static void openLink(const std::string& url);
+    // A link handed to the device; only ever called once the gate has passed.
+    static void handToDevice(const std::string& url);
 
     bool _isReady = false, _isActive = false;
     glimmer::ClipPtr container;

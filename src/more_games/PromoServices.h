@@ -1,8 +1,9 @@
 #pragma once
 // The platform services the cross-promotion module fetches through, chosen once by the program
 // (or a test). Without an HTTP client the module never fetches, and without a monitor factory
-// the reachability monitor probes `BASE_URL` over that client on the runtime's clock.
-// Links and launches leave only through the app's gate: without one, nothing leaves.
+// the reachability monitor probes `BASE_URL` over that client on the runtime's clock. Without
+// an app registry no app counts as installed; without a gate no link is opened and no app is
+// launched, since nothing leaves the game without an adult.
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,13 +21,17 @@ struct PromoServices {
     glimmer::HttpClient* http = nullptr;
     glimmer::Settings* settings = nullptr;
     std::function<std::unique_ptr<glimmer::Reachability>(const std::string& url)> makeMonitor;
-    // The parental gate, asked when a link or a launch is wanted (it may come after the module).
-    std::function<glimmer::LinkGate*()> gate;
-    // Where a link goes once the gate has passed.
-    glimmer::UrlOpener* urls = nullptr;
-    // The device's installed apps (none: every box offers the store page).
     glimmer::AppRegistry* apps = nullptr;
+    // The app's parental gate; the app sets it once the gate exists.
+    std::weak_ptr<glimmer::LinkGate> gate;
+    // Where a link goes once the gate has passed (the module reports the tap first).
+    glimmer::UrlOpener* urls = nullptr;
 
     static PromoServices& get();
     static void set(PromoServices s);
+
+    // Every link the module opens goes through here: the gate opens it once an adult passes.
+    static void openLink(const std::string& url);
+    // `action` runs once an adult has passed the gate; `what` names it in the trace.
+    static void afterGate(const std::string& what, std::function<void()> action);
 };

@@ -6,7 +6,6 @@
 #include "more_games/Z_Assets.h"
 #include "more_games/Z_NetworkController.h"
 #include "platform/base/Trace.h"
-#include "platform/services/Url.h"
 
 Z_Banner::Z_Banner(double width, double height, std::weak_ptr<MoreGames> panel)
     : moregames(std::move(panel)), $width(width), $height(height) {
@@ -100,15 +99,10 @@ void Z_Banner::load(std::size_t i) {
 }
 
 void Z_Banner::gotoURL() {
-    auto* gate = PromoServices::get().gate ? PromoServices::get().gate() : nullptr;
-    if (!gate) {
-        glimmer::trace("#CrossPromotion# no gate to leave the game through");
-        return;
-    }
     // The banner on show when the finger went down, even if the strip moves on meanwhile.
     std::weak_ptr<MoreGames> panel = moregames;
-    gate->ask([panel, url = currentURL, apk = current_apk, picture = current_banner] {
+    PromoServices::afterGate(currentURL, [panel, url = currentURL, apk = current_apk, picture = current_banner] {
         if (auto p = panel.lock()) p->report("panel-more-games-banner", apk + "/click/banner" + CrossPromotion::getVersion(picture));
-        MoreGames::openLink(url);
+        MoreGames::handToDevice(url);
     });
 }

@@ -43,13 +43,13 @@ parentalGate::~parentalGate() {
 }
 
 void parentalGate::request(const std::string& url) {
-    ask([url] { openNow(url); });
+    requestAction(url, [url] { openNow(url); });
 }
 
-void parentalGate::ask(std::function<void()> onPass) {
+void parentalGate::requestAction(const std::string& what, std::function<void()> action) {
     auto* settings = AppServices::get().settings;
     if (settings && !settings->getBool("parentalGate")) {
-        if (onPass) onPass();
+        if (action) action();
         return;
     }
     if (clip_ || !Runtime::exists()) return;  // one question at a time
@@ -71,7 +71,7 @@ void parentalGate::ask(std::function<void()> onPass) {
         shown[slot] = n;
     }
 
-    onPass_ = std::move(onPass);
+    action_ = std::move(action);
     clip_ = rt.library().create("parentalGate");
     clip_->setName("parentalGate");
     setText(clip_.get(), "questionTxt", question_);
@@ -92,7 +92,7 @@ void parentalGate::ask(std::function<void()> onPass) {
             close(false);
         },
         true, 1000, clip_);
-    Trace::get().record("gate", {{"op", "open"}, {"answer", "answer" + std::to_string(rightSlot_ + 1)}});
+    Trace::get().record("gate", {{"op", "open"}, {"answer", "answer" + std::to_string(rightSlot_ + 1)}, {"for", what}});
 }
 
 void parentalGate::tapped(Event& e) {
@@ -116,7 +116,7 @@ void parentalGate::close(bool passed) {
     gate->removeFromParent();
     screenGuard::arm();
     Trace::get().record("gate", {{"op", passed ? "pass" : "fail"}});
-    auto onPass = std::move(onPass_);
-    onPass_ = nullptr;
-    if (passed && onPass) onPass();
+    auto action = std::move(action_);
+    action_ = nullptr;
+    if (passed && action) action();
 }

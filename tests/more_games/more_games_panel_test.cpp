@@ -50,7 +50,7 @@ protected:
             return a;
         });
         auto& s = PromoServices::get();
-        s.gate = [this] { return &gate; };
+        s.gate = gate;
         s.urls = &urls;
         s.apps = &apps;
         promo_sample::serve(server);
@@ -130,19 +130,19 @@ protected:
     // An adult answers the gate, a child gets it wrong, or the gate is closed.
     enum class AtGate { pass, wrong, close };
     void answerGate(AtGate how) {
-        ASSERT_TRUE(gate.isOpen());
+        ASSERT_TRUE(gate->isOpen());
         std::string name = gateAnswer();
         if (how == AtGate::wrong) name = name == "answer1" ? "answer2" : "answer1";
         if (how == AtGate::close) name = "gateClose";
-        auto* button = gate.clip()->child(name);
+        auto* button = gate->clip()->child(name);
         ASSERT_NE(button, nullptr) << name;
         tapAt(centre(*button));
-        EXPECT_FALSE(gate.isOpen());
+        EXPECT_FALSE(gate->isOpen());
     }
 
     std::unique_ptr<CrossPromotion> promo;
     glimmer::RecordingAnalytics* recorder = nullptr;
-    parentalGate gate;
+    std::shared_ptr<parentalGate> gate = std::make_shared<parentalGate>();
     glimmer::RecordingUrlOpener urls;
     glimmer::RecordingAppRegistry apps{{kInstalled[0], kInstalled[1]}};
 };
@@ -229,8 +229,8 @@ TEST_F(Panel, AFastPressDoesNotOpenABoxAndASlowOneDoes) {
         rt.stage().pointerUp(0, at.x, at.y);
         frame();
         EXPECT_FALSE(panel.slideList->sliding) << "every press starts afresh";
-        EXPECT_EQ(gate.isOpen(), c.opens);
-        if (gate.isOpen()) answerGate(AtGate::close);
+        EXPECT_EQ(gate->isOpen(), c.opens);
+        if (gate->isOpen()) answerGate(AtGate::close);
         EXPECT_DOUBLE_EQ(panel.slideList->container->y(), 0);
     }
     EXPECT_TRUE(urls.opened().empty());
@@ -260,7 +260,7 @@ TEST_F(Panel, FewerBoxesThanAScreenfulStillMoveTwentyUnits) {
         run(500);
         EXPECT_DOUBLE_EQ(list.container->y(), dir < 0 ? -20 : 0);
     }
-    EXPECT_FALSE(gate.isOpen());
+    EXPECT_FALSE(gate->isOpen());
 }
 
 TEST_F(Panel, TheAmplifiedScrollFollowsTheFingersSpeed) {
@@ -282,7 +282,7 @@ TEST_F(Panel, TheAmplifiedScrollFollowsTheFingersSpeed) {
         rt.stage().pointerUp(0, at.x, at.y - c.a * r);
         run(600);
         EXPECT_NEAR(list.container->y(), from - c.aim, 0.05);
-        if (gate.isOpen()) answerGate(AtGate::close);  // a slow move is a tap on the box
+        if (gate->isOpen()) answerGate(AtGate::close);  // a slow move is a tap on the box
     }
 }
 
@@ -472,7 +472,7 @@ TEST_F(Panel, TouchesOnTheBackdropAndTheWhitePanelReachNothingBeneath) {
     tapAt({640, 740});  // the white panel below the grid
     EXPECT_EQ(reached, 0);
     EXPECT_TRUE(panel.isActive());
-    EXPECT_FALSE(gate.isOpen());
+    EXPECT_FALSE(gate->isOpen());
     tapAt(centre(*panel.closeButton));
     run(300);
     EXPECT_FALSE(panel.isActive());

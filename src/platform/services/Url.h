@@ -40,9 +40,9 @@ class LinkGate {
 public:
     virtual ~LinkGate() = default;
     virtual void request(const std::string& url) = 0;
-    // Runs `onPass` once an adult has passed the gate (a launch of another app, a link with its
-    // report); a failed or closed gate runs nothing.
-    virtual void ask(std::function<void()> onPass) = 0;
+    // The same gate before anything else that leaves the game (launching another app): `action`
+    // runs once an adult has passed, and never otherwise. `what` names it in the trace.
+    virtual void requestAction(const std::string& what, std::function<void()> action) = 0;
 };
 
 class DesktopUrlOpener : public UrlOpener {
