@@ -50,7 +50,8 @@ double Z_SlideList::init(double w, double h) {
 
     const double maskH = std::max(0.0, $height - maskInset);
     background->clear();
-    background->beginFill(glimmer::Color::rgb(0xFFFFFF, 0)).drawRect(0, maskInset / 2, w, maskH).endFill();
+    // Clear to the eye, yet a fill that touches land on: a fully clear one takes none.
+    background->beginFill(glimmer::Color{255, 255, 255, 1}).drawRect(0, maskInset / 2, w, maskH).endFill();
     masking->clear();
     masking->beginFill(glimmer::Color::rgb(0x000000)).drawRect(0, maskInset / 2, w, maskH).endFill();
     container->setMask(masking);

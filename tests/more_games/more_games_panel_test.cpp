@@ -265,8 +265,9 @@ TEST_F(Panel, FewerBoxesThanAScreenfulStillMoveTwentyUnits) {
 
 TEST_F(Panel, TheAmplifiedScrollFollowsTheFingersSpeed) {
     // A move of a units in one frame aims the content a * (7 + 0.2 a) further.
-    struct Case { double a, aim; };
-    const Case cases[] = {{1, 7.2}, {5, 40}, {10, 90}, {20, 220}};
+    // A press between two boxes scrolls too: the list's clear background takes it.
+    struct Case { double a, aim; bool betweenBoxes = false; };
+    const Case cases[] = {{1, 7.2}, {5, 40}, {10, 90}, {20, 220}, {10, 90, true}};
     MoreGames& panel = readySample();
     open(panel);
     Z_SlideList& list = *panel.slideList;
@@ -275,6 +276,7 @@ TEST_F(Panel, TheAmplifiedScrollFollowsTheFingersSpeed) {
         SCOPED_TRACE(c.a);
         list.container->setY(-300);
         Point at = centre(*list.gameList[5]);
+        if (c.betweenBoxes) at.x = (list.gameList[5]->bounds().right() + list.gameList[6]->bounds().x) / 2;
         press(at);
         const double from = list.container->y();
         rt.stage().pointerMove(0, at.x, at.y - c.a * r);
