@@ -31,8 +31,8 @@ MIN_ROW_GAP = 12
 MIN_ITEM_SHARE = 0.05
 SPOKEN_NUMBERS = 14
 # A line may cut a corner of the outline, but never run deeper into the picture than this:
-# within a dot's width of the edge it still reads as tracing the outline, not crossing it.
-MAX_LINE_DEPTH = 50
+# little more than a dot's radius in from the edge, it still reads as tracing the outline.
+MAX_LINE_DEPTH = 40
 
 
 def load(name):
