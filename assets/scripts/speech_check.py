@@ -61,7 +61,7 @@ def read_lines():
             row = row.rstrip("\n")
             if row and not row.startswith("#"):
                 name, text = row.split("\t")
-                table[name] = text.lstrip("+")
+                table[name] = text.lstrip("+~")
     return table
 
 
