@@ -269,7 +269,20 @@ def touches(rect, p, q):
 
 
 def piece_boxes(slots, knobs):
-    return {slot: piece_path(slots, slot, knobs)[1] for slot in slots}
+    """Each piece's box on the board, as piece_path finds it: its rectangle, widened on
+    every side that sends a knob out."""
+    boxes = {}
+    for slot, (x0, y0, x1, y1) in slots.items():
+        box = [x0, y0, x1, y1]
+        for (p, q), (owner, _) in knobs.items():
+            if owner != slot:
+                continue
+            if p[0] == q[0]:
+                box[0 if p[0] == x0 else 2] += -KNOB if p[0] == x0 else KNOB
+            else:
+                box[1 if p[1] == y0 else 3] += -KNOB if p[1] == y0 else KNOB
+        boxes[slot] = tuple(box)
+    return boxes
 
 
 def cut_fits(boxes):
