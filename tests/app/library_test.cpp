@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AppFixture.h"
+#include "shared/Catalogue.h"
 #include "shared/gameConfig.h"
 #include "shared/gameTable.h"
 
@@ -209,16 +210,20 @@ TEST_F(Inventory, AMissingNameIsHarmless) {
 
 }  // namespace
 
-// The game's catalogue tables say what the catalogue the pack is baked from says.
-TEST(CatalogueTables, SpokenNamesAndPraiseMatchTheBakedCatalogue) {
-    std::ifstream in(std::string(GLIMMER_TEST_SOURCE_DIR) + "/assets/catalogue.json");
-    ASSERT_TRUE(in) << "no catalogue";
-    auto cat = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_FALSE(cat.is_discarded());
-    ASSERT_EQ(cat.size(), size_t(gameConfig::shapesLevels));
+namespace {
+
+// The games hear each item's name and praise as the catalogue the pack is baked from says them.
+TEST_F(Inventory, TheGamesReadTheBakedCatalogue) {
     for (int k = 1; k <= gameConfig::shapesLevels; ++k) {
-        const auto& item = cat.at(std::to_string(k));
-        EXPECT_EQ(item.at("sound").get<std::string>(), gameConfig::shapesNames[k - 1]) << k;
-        EXPECT_EQ(item.at("praise").get<std::string>(), gameConfig::picturePraise[k - 1]) << k;
+        EXPECT_FALSE(catalogueSays(k, "sound").empty()) << k;
+        EXPECT_EQ(Catalogue::sound(k), catalogueSays(k, "sound")) << k;
+        EXPECT_EQ(Catalogue::praise(k), catalogueSays(k, "praise")) << k;
+        EXPECT_TRUE(lib().soundPath(Catalogue::praise(k)).has_value()) << k;
+    }
+    for (int k : {0, gameConfig::shapesLevels + 1}) {
+        EXPECT_EQ(Catalogue::sound(k), "") << k;
+        EXPECT_EQ(Catalogue::praise(k), "") << k;
     }
 }
+
+}  // namespace
