@@ -22,8 +22,13 @@
 namespace glimmer {
 class Settings;
 }
+namespace vessa {
+class Structure;
+}
 class TrackManager;
 class APKManager;
+class Interstitial;
+class FakeLoader;
 
 class CrossPromotion {
 public:
@@ -65,10 +70,25 @@ public:
     // At the next moment the network is reachable, fetch the document for that part. Once per
     // facade: a document that arrived is never fetched again.
     void preloadMoreGames(double width, double height);
-    void preloadInterstitial(double width, double height);
-    // The documents as read, once they have arrived and are usable.
+    // The document as read, once it has arrived and is usable.
     const std::optional<PromoDocument>& moreGamesDocument() const { return moreGamesDoc_; }
-    const std::optional<PromoDocument>& interstitialDocument() const { return interstitialDoc_; }
+
+    // At the next moment the network is reachable, the interstitial prepares itself for that
+    // box; with `show`, it opens in `parent` at picture `index` when its pass over the pictures
+    // ends (its first "event_loaded"), if `parent` is still there.
+    void preloadInterstitial(double width, double height, bool show = false, glimmer::Container* parent = nullptr,
+                             unsigned index = 0);
+    bool showInterstitial(glimmer::Container* parent, unsigned index = 0);
+    void closeInterstitial();
+    void destoryInterstitial();
+    // Once per facade: the loading screen for `time` seconds, then a random interstitial in
+    // `parent` if one is ready, with `endFunction` at its closing; else, and on every later
+    // call, `endFunction` at once.
+    void fakeLoaderInterstitial(glimmer::Container* parent, std::function<void()> endFunction, double time = 4);
+
+    std::shared_ptr<Interstitial> interstitial;
+    std::shared_ptr<vessa::Structure> structure;
+    std::unique_ptr<FakeLoader> fake_loader;
 
     // Panels and interstitial move left by this many units so they cover the visible area.
     void setShift(double dx) { shift_ = dx; }
@@ -86,9 +106,9 @@ protected:
 private:
     void loaded(std::optional<PromoDocument>& into, const char* part, bool forPanel, const std::shared_ptr<pugi::xml_document>& doc);
 
-    // Owner keys of the two fetches; their addresses are what counts.
-    char moreGamesKey_ = 0, interstitialKey_ = 0;
+    // Owner key of the panel's fetch; its address is what counts.
+    char moreGamesKey_ = 0;
     bool moreGamesAsked_ = false, interstitialAsked_ = false;
-    std::optional<PromoDocument> moreGamesDoc_, interstitialDoc_;
+    std::optional<PromoDocument> moreGamesDoc_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
