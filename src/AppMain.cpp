@@ -23,6 +23,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/sdl/Main.h"
 #include "platform/sdl/Options.h"
+#include "platform/sdl/Script.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppRegistry.h"
 #include "platform/services/Files.h"
@@ -180,11 +181,21 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     TrackManager::setTrackerFactory([promo, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, promo); });
 
     auto app = make<DocumentClass>();
-    addFramePump(app, FramePump{[] {
+    addFramePump(app, FramePump{[headless = o.headless] {
                                     auto& sv = AppServices::get();
                                     if (sv.sound) sv.sound->pump();
-                                    if (sv.http) sv.http->pump();
-                                    if (sv.analytics) sv.analytics->pump();
+                                    if (headless) {
+                                        // Virtual time waits for the network: whatever is in
+                                        // flight, this frame's hits included, arrives before
+                                        // the next frame, as on a device with a fast network.
+                                        if (sv.analytics) sv.analytics->pump();
+                                        if (sv.http) sv.http->settle([] {
+                                            return stopSignal() != 0 || Runtime::get().stage().exitRequested();
+                                        });
+                                    } else {
+                                        if (sv.http) sv.http->pump();
+                                        if (sv.analytics) sv.analytics->pump();
+                                    }
                                     if (sv.notifications) sv.notifications->tick(wallClock());
                                 },
                                 [] { return AppServices::get().http && AppServices::get().http->pending() ? 16.0 : 1000.0; }});
