@@ -86,7 +86,7 @@ TEST_F(Letters, DeckGivesEachLetterOncePerFillingAcrossGamesAndRefillsWhenEmpty)
         auto g = mount<lettersGame>();
         seen.push_back(g->myLetter());
         tapClose(*g);
-        EXPECT_EQ(calls->close, 1);
+        EXPECT_EQ(calls->closed, 1);
         std::shared_ptr<DisplayObject> d = g;
         g.reset();
         unmount(d);
@@ -104,10 +104,10 @@ TEST_F(Letters, DeckGivesEachLetterOncePerFillingAcrossGamesAndRefillsWhenEmpty)
 
 TEST_F(Letters, StartPlaysThePromptAndPresentsThenTalksTwoSeconds) {
     auto g = mount<lettersGame>();
-    EXPECT_EQ(sounds("play"), std::vector<std::string>{"letters" + g->myLetter() + "Mp3"});
+    EXPECT_EQ(fx("play"), std::vector<std::string>{"letters" + g->myLetter() + "Mp3"});
     ASSERT_EQ(calls->zana.size(), 2u);
-    EXPECT_EQ(calls->zana[0].first, "prezent");
-    EXPECT_EQ(calls->zana[1], (std::pair<std::string, double>{"talk", 2000}));
+    EXPECT_EQ(calls->zana[0].action, "prezent");
+    EXPECT_EQ(calls->zana[1].said(), (std::pair<std::string, double>{"talk", 2000}));
 }
 
 TEST_F(Letters, WrongTapsMoveTheFairyEveryTimeButSoundAtMostOncePerSecond) {
@@ -117,27 +117,27 @@ TEST_F(Letters, WrongTapsMoveTheFairyEveryTimeButSoundAtMostOncePerSecond) {
     Clip* wrong2 = picture(*g, wrongSlot(*g, 1));
     for (Clip* c : {wrong1, wrong2, wrong1}) tapOn(*c);
     EXPECT_EQ(zanaCount("wrong"), 3);
-    EXPECT_EQ(count(sounds("play"), "wrongMp3"), 1);
-    EXPECT_EQ(sounds("stop"), std::vector<std::string>{prompt}) << "the first wrong tap stops the prompt";
+    EXPECT_EQ(countPrefixed(fx("play"), "wrongMp3"), 1);
+    EXPECT_EQ(fx("stop"), std::vector<std::string>{prompt}) << "the first wrong tap stops the prompt";
     wait(700);
     tapOn(*wrong2);
     EXPECT_EQ(zanaCount("wrong"), 4);
-    EXPECT_EQ(count(sounds("play"), "wrongMp3"), 1);
+    EXPECT_EQ(countPrefixed(fx("play"), "wrongMp3"), 1);
     wait(1000);
     tapOn(*wrong2);
     EXPECT_EQ(zanaCount("wrong"), 5);
-    EXPECT_EQ(count(sounds("play"), "wrongMp3"), 2);
-    EXPECT_EQ(calls->done + calls->close, 0);
+    EXPECT_EQ(countPrefixed(fx("play"), "wrongMp3"), 2);
+    EXPECT_EQ(calls->finished + calls->closed, 0);
 }
 
 TEST_F(Letters, RightTapBurstsSaysTheNameAndFinishesTwoSecondsLater) {
     auto g = mount<lettersGame>();
     Clip* right = picture(*g, rightSlot(*g));
-    size_t before = now();
+    size_t before = soundsSoFar();
     tapOn(*right);
-    EXPECT_EQ(sounds("play", before), std::vector<std::string>{lettersGame::lettersWords[g->myNumber()].sound});
-    EXPECT_EQ(calls->zana.back(), (std::pair<std::string, double>{"talk", 1500}));
-    EXPECT_EQ(calls->zana[calls->zana.size() - 2].first, "happy");
+    EXPECT_EQ(fx("play", before), std::vector<std::string>{lettersGame::lettersWords[g->myNumber()].sound});
+    EXPECT_EQ(calls->zana.back().said(), (std::pair<std::string, double>{"talk", 1500}));
+    EXPECT_EQ(calls->zana[calls->zana.size() - 2].action, "happy");
     // The star burst sits above the game screen and ignores touches.
     auto* star = dynamic_cast<StarOn*>(g->childAt(g->numChildren() - 1));
     ASSERT_NE(star, nullptr);
@@ -151,19 +151,19 @@ TEST_F(Letters, RightTapBurstsSaysTheNameAndFinishesTwoSecondsLater) {
     }
 
     // No picture answers any more.
-    size_t zanaBefore = calls->zana.size(), soundsBefore = now();
+    size_t zanaBefore = calls->zana.size(), soundsBefore = soundsSoFar();
     for (int s = 0; s < 3; ++s) tapOn(*picture(*g, s));
     EXPECT_EQ(calls->zana.size(), zanaBefore);
-    EXPECT_TRUE(sounds("play", soundsBefore).empty());
+    EXPECT_TRUE(fx("play", soundsBefore).empty());
 
     wait(1700);
-    EXPECT_EQ(calls->done, 0);
+    EXPECT_EQ(calls->finished, 0);
     wait(250);
-    EXPECT_EQ(calls->done, 1);
-    EXPECT_EQ(calls->close, 0);
+    EXPECT_EQ(calls->finished, 1);
+    EXPECT_EQ(calls->closed, 0);
     EXPECT_EQ(g->numChildren(), 0);
     wait(3000);
-    EXPECT_EQ(calls->done, 1);
+    EXPECT_EQ(calls->finished, 1);
 }
 
 TEST_F(Letters, TheRightTapSaysThePicturesOwnSoundName) {
@@ -176,9 +176,9 @@ TEST_F(Letters, TheRightTapSaysThePicturesOwnSoundName) {
             auto g = withLetter(c.letter);
             if (g->myNumber() == c.row) {
                 met = true;
-                size_t before = now();
+                size_t before = soundsSoFar();
                 tapOn(*picture(*g, rightSlot(*g)));
-                EXPECT_EQ(sounds("play", before), std::vector<std::string>{c.sound});
+                EXPECT_EQ(fx("play", before), std::vector<std::string>{c.sound});
             }
             std::shared_ptr<DisplayObject> d = g;
             g.reset();
@@ -199,18 +199,18 @@ TEST_F(Letters, CloseDuringTheWaitEndsTheGameWithoutLevelFinishedAndLeavesTheWor
     TweenProps move;
     move.x = 300;
     runtime->tweens().to(other, 5, move);
-    size_t before = now();
+    size_t before = soundsSoFar();
     wait(500);
     tapClose(*g);
-    EXPECT_EQ(calls->close, 1);
+    EXPECT_EQ(calls->closed, 1);
     EXPECT_EQ(g->numChildren(), 0);
     EXPECT_EQ(runtime->tweens().count(), 0u);
-    auto stops = sounds("stop", before);
+    auto stops = fx("stop", before);
     EXPECT_EQ(std::count(stops.begin(), stops.end(), word), 0);
-    EXPECT_EQ(count(stops, "wrongMp3"), 0);
+    EXPECT_EQ(countPrefixed(stops, "wrongMp3"), 0);
     wait(3000);
-    EXPECT_EQ(calls->done, 0);
-    EXPECT_EQ(calls->close, 1);
+    EXPECT_EQ(calls->finished, 0);
+    EXPECT_EQ(calls->closed, 1);
 }
 
 TEST_F(Letters, AMissingPromptIsATraceLineAndTheGameGoesOn) {
@@ -224,14 +224,14 @@ TEST_F(Letters, AMissingPromptIsATraceLineAndTheGameGoesOn) {
     Trace::get().clearHistory();
     auto g = withLetter("m");
     tapOn(*picture(*g, wrongSlot(*g)));
-    EXPECT_TRUE(sounds("play").size() == 1 && count(sounds("play"), "wrongMp3") == 1);
+    EXPECT_TRUE(fx("play").size() == 1 && countPrefixed(fx("play"), "wrongMp3") == 1);
     int lines = 0;
     for (auto& r : Trace::get().history())
         lines += r.value("kind", "") == "trace" && r.value("text", "") == "Sound lettersmMp3 not found!";
     EXPECT_GE(lines, 1);
     tapOn(*picture(*g, rightSlot(*g)));
     wait(2100);
-    EXPECT_EQ(calls->done, 1);
+    EXPECT_EQ(calls->finished, 1);
 }
 
 TEST_F(Letters, ScreenMidPlay) {

@@ -5,14 +5,13 @@
 #include "game/minigames/shapesGame.h"
 #include "shared/gameConfig.h"
 
-using namespace games1;
+using namespace testing_games;
 
-class Shapes : public GameTest {
+class Shapes : public GamesTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        GamesTest::SetUp();
         g = mount<shapesGame>();
-        runtime->advanceFrames(1);
     }
     Clip* picture(int k) { return dynamic_cast<Clip*>(g->getChildByName("shapesElem" + std::to_string(g->shapesArray()[k]))); }
     Clip* shadowOf(int item) { return dynamic_cast<Clip*>(g->getChildByName("shapesShadow" + std::to_string(item))); }
@@ -38,17 +37,17 @@ protected:
 TEST_F(Shapes, StartShowsCaptionInstructionAndPresentingFairy) {
     EXPECT_EQ(g->gameScreen()->clip("texts")->currentFrame(), 2);
     EXPECT_EQ(fx(), std::vector<std::string>{"shapesMp3"});
-    ASSERT_EQ(zanaCalls.size(), 2u);
-    EXPECT_EQ(zanaCalls[0].action, "prezent");
-    EXPECT_EQ(zanaCalls[1].action, "talk");
-    EXPECT_EQ(zanaCalls[1].timp, 1500);
+    ASSERT_EQ(calls->zana.size(), 2u);
+    EXPECT_EQ(calls->zana[0].action, "prezent");
+    EXPECT_EQ(calls->zana[1].action, "talk");
+    EXPECT_EQ(calls->zana[1].timp, 1500);
     EXPECT_EQ(g->getChildIndex(g->gameScreen()), 0);
 }
 
 TEST_F(Shapes, LevelsHoldFourDistinctItemsAndTheirShadowsInTheLayout) {
     std::set<std::vector<int>> orders;
     for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
-        unmount();
+        unmount(g);
         runtime->random().reseed(seed);
         g = mount<shapesGame>();
         auto items = g->shapesArray();
@@ -78,13 +77,13 @@ TEST_F(Shapes, LevelsHoldFourDistinctItemsAndTheirShadowsInTheLayout) {
 TEST_F(Shapes, WrongShadowGivesNoReactionAndReleaseSendsHome) {
     int item = g->shapesArray()[0];
     int other = g->shapesArray()[1];
-    size_t zanaBefore = zanaCalls.size();
+    size_t zanaBefore = calls->zana.size();
     down(grip(0));
     moveTo(onShadow(other));
     runtime->advanceFrames(10);
     EXPECT_NE(picture(0)->x(), gameConfig::shapesPozX[0]) << "still following the finger";
     EXPECT_EQ(fx(), std::vector<std::string>{"shapesMp3"});
-    EXPECT_EQ(zanaCalls.size(), zanaBefore);
+    EXPECT_EQ(calls->zana.size(), zanaBefore);
     up(onShadow(other));
     EXPECT_EQ(picture(0)->x(), gameConfig::shapesPozX[0]);
     EXPECT_EQ(picture(0)->y(), 303);
@@ -123,7 +122,7 @@ TEST_F(Shapes, PlacedAsSoonAsTheFingerEntersItsShadow) {
     ASSERT_GE(z.size(), 4u);
     EXPECT_EQ(z[2], "happy");
     EXPECT_EQ(z[3], "talk");
-    EXPECT_EQ(zanaCalls[3].timp, 1000);
+    EXPECT_EQ(calls->zana[3].timp, 1000);
     // A placed picture no longer follows, and takes no new press.
     moveTo({target.x + 200, target.y - 150});
     up({target.x + 200, target.y - 150});
@@ -158,24 +157,24 @@ TEST_F(Shapes, FourthPlacementPraisesAt1500AndFinishesAt3000) {
     for (int k = 0; k < 3; ++k) place(k);
     EXPECT_EQ(praiseCount(), 0u);
     place(3);
-    ASSERT_EQ(zanaCalls[zanaCalls.size() - 2].action, "happy");
-    int64_t placedAt = zanaCalls[zanaCalls.size() - 2].at;
+    ASSERT_EQ(calls->zana[calls->zana.size() - 2].action, "happy");
+    int64_t placedAt = calls->zana[calls->zana.size() - 2].at;
     EXPECT_EQ(g->maxElements(), 0);
     wait(double(1500 - (runtime->now() - placedAt) - 20));
     EXPECT_EQ(praiseCount(), 0u);
     wait(40);
     EXPECT_EQ(praiseCount(), 1u);
     EXPECT_EQ(zanaActions().back(), "talk");
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(calls->finished, 0);
     wait(1500 - 40);
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(calls->finished, 0);
     wait(40);
-    EXPECT_EQ(finished, 1);
-    EXPECT_NEAR(double(finishedAt - placedAt), 3000, runtime->frameMs());
+    EXPECT_EQ(calls->finished, 1);
+    EXPECT_NEAR(double(calls->finishedAt - placedAt), 3000, runtime->frameMs());
     EXPECT_EQ(g->numChildren(), 0);
-    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(calls->closed, 0);
     wait(5000);
-    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(calls->finished, 1);
 }
 
 TEST_F(Shapes, ASecondFingerNeitherTakesNorMovesTheDraggedPicture) {
@@ -200,17 +199,17 @@ TEST_F(Shapes, CloseAfterTheLastPlacementCancelsPraiseAndFinish) {
     for (int k = 0; k < 4; ++k) place(k);
     wait(500);
     tapClose();
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(calls->closed, 1);
     EXPECT_EQ(g->numChildren(), 0);
     wait(6000);
     EXPECT_EQ(praiseCount(), 0u);
-    EXPECT_EQ(finished, 0);
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(calls->finished, 0);
+    EXPECT_EQ(calls->closed, 1);
 }
 
 TEST_F(Shapes, CloseStopsTheInstruction) {
     tapClose();
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(calls->closed, 1);
     EXPECT_EQ(fxCount("shapesMp3", "stop"), 1u);
     EXPECT_EQ(g->numChildren(), 0);
 }
@@ -233,10 +232,10 @@ TEST_F(Shapes, RemovedMidDragDoesNothingMore) {
     EXPECT_EQ(pic->x(), x);
     EXPECT_LT(runtime->stage().listenerCount(), stageListeners);
     std::weak_ptr<shapesGame> w = g;
-    unmount();
+    unmount(g);
     g.reset();
     EXPECT_TRUE(w.expired());
-    EXPECT_EQ(finished + closed, 0);
+    EXPECT_EQ(calls->finished + calls->closed, 0);
 }
 
 TEST_F(Shapes, ScreenMidPlay) {

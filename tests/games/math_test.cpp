@@ -25,9 +25,9 @@ protected:
     Point carry(const mathGame::Answer& a, Point q, bool lift = true, int steps = 8) {
         Point from = grip(a);
         Point to{q.x - (a.clip->x() - from.x), q.y - (a.clip->y() - from.y)};
-        press(from);
+        down(from);
         moveTo(from, to, steps);
-        if (lift) release(to);
+        if (lift) up(to);
         return to;
     }
     void drop(std::shared_ptr<mathGame>& g) {
@@ -85,7 +85,7 @@ TEST_F(Math, EveryPictureOfAGameIsOneShapeAndTheDeckRunsThroughThirty) {
         }
         if (i == 0) {
             EXPECT_EQ(g->gameScreen()->clip("texts")->currentFrame(), 10);
-            EXPECT_EQ(sounds("play"), std::vector<std::string>{"mathGameMp3"});
+            EXPECT_EQ(fx("play"), std::vector<std::string>{"mathGameMp3"});
             EXPECT_TRUE(calls->zana.empty()) << "no fairy at the start";
         }
         drop(g);
@@ -99,19 +99,19 @@ TEST_F(Math, EveryPictureOfAGameIsOneShapeAndTheDeckRunsThroughThirty) {
 TEST_F(Math, TheRightAnswerLocksInAsSoonAsItEntersTheCatchSquare) {
     auto g = mount<mathGame>();
     auto& a = right(*g);
-    size_t before = now();
+    size_t before = soundsSoFar();
     carry(a, {result.x - 20, result.y + 20}, false);
     // Still pressed: judged during the drag.
     EXPECT_EQ(a.clip->x(), 880);
     EXPECT_EQ(a.clip->y(), 330);
-    EXPECT_EQ(sounds("play", before), std::vector<std::string>{"_" + std::to_string(g->resultNumber())});
+    EXPECT_EQ(fx("play", before), std::vector<std::string>{"_" + std::to_string(g->resultNumber())});
     EXPECT_TRUE(calls->zana.empty()) << "no praise from the fairy";
     auto* star = dynamic_cast<StarOn*>(g->childAt(g->numChildren() - 1));
     ASSERT_NE(star, nullptr);
     runtime->advanceFrames(1);
     ASSERT_GT(star->numChildren(), 0);
     EXPECT_NEAR(star->childAt(0)->x(), 880, 31);
-    release({640, 600});
+    up({640, 600});
     EXPECT_EQ(a.clip->x(), 880);
     // No answer can be picked up any more.
     auto& w = wrong(*g);
@@ -120,9 +120,9 @@ TEST_F(Math, TheRightAnswerLocksInAsSoonAsItEntersTheCatchSquare) {
     carry(w, result);
     EXPECT_TRUE(calls->zana.empty());
     wait(1600);
-    EXPECT_EQ(calls->done, 0);
+    EXPECT_EQ(calls->finished, 0);
     wait(200);
-    EXPECT_EQ(calls->done, 1);
+    EXPECT_EQ(calls->finished, 1);
     // The screen is gone; only the star effect stays, finishing its burst.
     ASSERT_EQ(g->numChildren(), 1);
     EXPECT_NE(dynamic_cast<StarOn*>(g->childAt(0)), nullptr);
@@ -138,12 +138,12 @@ TEST_F(Math, CatchSquareEdgeIsOutside) {
         // The held answer moves by exactly the finger's steps.
         Point from = grip(a);
         Point to{from.x + result.x + c.dx - a.clip->x(), from.y + result.y + c.dy - a.clip->y()};
-        press(from);
+        down(from);
         runtime->stage().pointerMove(0, to.x, to.y);
         runtime->advanceFrames(1);
         EXPECT_EQ(a.clip->x() == 880 && a.clip->y() == 330, c.caught) << c.dx << "," << c.dy;
-        EXPECT_EQ(count(sounds("play"), "_"), c.caught ? 1 : 0);
-        release(to);
+        EXPECT_EQ(countPrefixed(fx("play"), "_"), c.caught ? 1 : 0);
+        up(to);
         drop(g);
     }
 }
@@ -156,24 +156,24 @@ TEST_F(Math, AWrongAnswerGoesHomeAtOnceAndRepeatsWithinTheLockoutAreSilent) {
     EXPECT_EQ(w.clip->x(), hx);
     EXPECT_EQ(w.clip->y(), hy);
     EXPECT_EQ(zanaCount("wrong"), 1);
-    EXPECT_EQ(calls->zana.back(), (std::pair<std::string, double>{"talk", 1000}));
-    EXPECT_EQ(sounds("stop"), std::vector<std::string>{"mathGameMp3"});
-    EXPECT_EQ(count(sounds("play"), "wrongMp3"), 1);
+    EXPECT_EQ(calls->zana.back().said(), (std::pair<std::string, double>{"talk", 1000}));
+    EXPECT_EQ(fx("stop"), std::vector<std::string>{"mathGameMp3"});
+    EXPECT_EQ(countPrefixed(fx("play"), "wrongMp3"), 1);
     // The drag has ended: the finger moves on alone.
     moveTo(to, {to.x - 300, to.y}, 3);
     EXPECT_EQ(w.clip->x(), hx);
-    release({to.x - 300, to.y});
+    up({to.x - 300, to.y});
 
     auto& w2 = wrong(*g, 1);
     carry(w2, result);
     EXPECT_EQ(w2.clip->y(), 574);
     EXPECT_EQ(zanaCount("wrong"), 1);
-    EXPECT_EQ(count(sounds("play"), "wrongMp3"), 1);
+    EXPECT_EQ(countPrefixed(fx("play"), "wrongMp3"), 1);
     wait(1500);
     carry(w2, result);
     EXPECT_EQ(zanaCount("wrong"), 2);
-    EXPECT_EQ(count(sounds("play"), "wrongMp3"), 2);
-    EXPECT_EQ(calls->done, 0);
+    EXPECT_EQ(countPrefixed(fx("play"), "wrongMp3"), 2);
+    EXPECT_EQ(calls->finished, 0);
 }
 
 TEST_F(Math, BelowTheLimitOrLetGoTheAnswerGoesHome) {
@@ -184,10 +184,10 @@ TEST_F(Math, BelowTheLimitOrLetGoTheAnswerGoesHome) {
     EXPECT_EQ(a.clip->y(), hy);
     moveTo(to, {to.x, to.y - 200}, 3);
     EXPECT_EQ(a.clip->y(), hy);
-    release({to.x, to.y - 200});
+    up({to.x, to.y - 200});
     carry(a, {640, 450}, false);
     EXPECT_NEAR(a.clip->x(), 640, 1e-6);
-    release({runtime->stage().pointerX(), runtime->stage().pointerY()});
+    up({runtime->stage().pointerX(), runtime->stage().pointerY()});
     EXPECT_EQ(a.clip->x(), hx);
     EXPECT_EQ(a.clip->y(), hy);
     EXPECT_EQ(zanaCount("wrong"), 0);
@@ -197,13 +197,13 @@ TEST_F(Math, CloseDuringTheWaitStopsNoSoundAndNoLevelFinishedFollows) {
     auto g = mount<mathGame>();
     carry(right(*g), result);
     wait(500);
-    size_t before = now();
+    size_t before = soundsSoFar();
     tapOn(*g->gameScreen()->child("closeBtn"));
-    EXPECT_EQ(calls->close, 1);
-    EXPECT_TRUE(sounds("stop", before).empty());
+    EXPECT_EQ(calls->closed, 1);
+    EXPECT_TRUE(fx("stop", before).empty());
     wait(3000);
-    EXPECT_EQ(calls->done, 0);
-    EXPECT_EQ(calls->close, 1);
+    EXPECT_EQ(calls->finished, 0);
+    EXPECT_EQ(calls->closed, 1);
 }
 
 TEST_F(Math, ScreenMidPlay) {
@@ -212,5 +212,5 @@ TEST_F(Math, ScreenMidPlay) {
     carry(held, {700, 470}, false);
     EXPECT_GT(seenShare(*held.clip), 0.25) << "the held answer is drawn over the others";
     shot("math");
-    release({runtime->stage().pointerX(), runtime->stage().pointerY()});
+    up({runtime->stage().pointerX(), runtime->stage().pointerY()});
 }

@@ -6,14 +6,13 @@
 #include "game/minigames/memoryGame.h"
 #include "shared/gameConfig.h"
 
-using namespace games1;
+using namespace testing_games;
 
-class Memory : public GameTest {
+class Memory : public GamesTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        GamesTest::SetUp();
         g = mount<memoryGame>();
-        runtime->advanceFrames(1);
     }
     Clip* card(int i) { return g->cards()[i].clip.get(); }
     void tapCard(int i) {
@@ -43,7 +42,7 @@ protected:
 
 TEST_F(Memory, DealsFivePairsFaceDownInTwoRows) {
     for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
-        unmount();
+        unmount(g);
         runtime->random().reseed(seed);
         g = mount<memoryGame>();
         ASSERT_EQ(g->cards().size(), 10u);
@@ -66,7 +65,7 @@ TEST_F(Memory, DealsFivePairsFaceDownInTwoRows) {
     }
     EXPECT_EQ(g->gameScreen()->clip("texts")->currentFrame(), 5);
     EXPECT_EQ(fx(), std::vector<std::string>{"memoryMp3"});
-    EXPECT_EQ(zanaCalls.back().timp, 1500);
+    EXPECT_EQ(calls->zana.back().timp, 1500);
 }
 
 TEST_F(Memory, StartingStopsTweensLeftByOthers) {
@@ -77,7 +76,7 @@ TEST_F(Memory, StartingStopsTweensLeftByOthers) {
     runtime->tweens().to(leftover, 5, std::move(p));
     wait(100);
     double x = leftover->x();
-    unmount();
+    unmount(g);
     g = mount<memoryGame>();
     wait(1000);
     EXPECT_EQ(leftover->x(), x);
@@ -106,7 +105,7 @@ TEST_F(Memory, MismatchFreezesEveryCardHalfASecondThenTurnsBackSilently) {
     int64_t turned = runtime->now() - int64_t(runtime->frameMs());
     EXPECT_EQ(card(a)->currentFrame(), memoryGame::faceUp);
     EXPECT_EQ(card(b)->currentFrame(), memoryGame::faceUp);
-    size_t zanaBefore = zanaCalls.size();
+    size_t zanaBefore = calls->zana.size();
     size_t flips = fxCount("flipCardMp3");
     int c = otherThan({a, b});
     tapCard(c);
@@ -120,7 +119,7 @@ TEST_F(Memory, MismatchFreezesEveryCardHalfASecondThenTurnsBackSilently) {
     EXPECT_EQ(card(a)->currentFrame(), memoryGame::faceDown);
     EXPECT_EQ(card(b)->currentFrame(), memoryGame::faceDown);
     EXPECT_EQ(fxCount("flipCardMp3"), flips) << "they turn back without a sound";
-    EXPECT_EQ(zanaCalls.size(), zanaBefore) << "and without the fairy";
+    EXPECT_EQ(calls->zana.size(), zanaBefore) << "and without the fairy";
     EXPECT_EQ(praiseCount(), 0u);
     EXPECT_EQ(g->openCards(), 0u);
     tapCard(c);
@@ -136,7 +135,7 @@ TEST_F(Memory, AMatchWaitsThenShrinksWithCubicEaseOutAndBurstsPerCard) {
     EXPECT_EQ(praiseCount(), 1u);
     auto z = zanaActions();
     EXPECT_EQ(z[z.size() - 2], "happy");
-    EXPECT_EQ(zanaCalls.back().timp, 1000);
+    EXPECT_EQ(calls->zana.back().timp, 1000);
     auto until = [&](int64_t t) { wait(double(turned + t - runtime->now())); };
     until(480);
     EXPECT_EQ(card(a)->scaleX(), 1);
@@ -184,14 +183,14 @@ TEST_F(Memory, FivePairsFivePraisesAndTheEndTwoAndAHalfSecondsAfterTheLast) {
     EXPECT_EQ(praiseCount(), 5u);
     auto until = [&](int64_t t) { wait(double(lastTurned + t - runtime->now())); };
     until(2500 - 40);
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(calls->finished, 0);
     until(2500 + 40);
-    EXPECT_EQ(finished, 1);
-    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(calls->finished, 1);
+    EXPECT_EQ(calls->closed, 0);
     EXPECT_EQ(g->numChildren(), 0);
     EXPECT_EQ(runtime->tweens().count(), 0u);
     wait(3000);
-    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(calls->finished, 1);
     EXPECT_EQ(praiseCount(), 5u);
 }
 
@@ -201,14 +200,14 @@ TEST_F(Memory, CloseDuringAShrinkEndsEverything) {
     tapCard(b);
     wait(700);
     tapClose();
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(calls->closed, 1);
     EXPECT_EQ(fxCount("memoryMp3", "stop"), 1u);
     EXPECT_EQ(g->numChildren(), 0);
     EXPECT_EQ(runtime->tweens().count(), 0u);
     double s = card(a)->scaleX();
     wait(4000);
     EXPECT_EQ(card(a)->scaleX(), s);
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(calls->finished, 0);
 }
 
 TEST_F(Memory, EveryCardHasAFaceAndABack) {

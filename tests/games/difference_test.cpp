@@ -26,7 +26,7 @@ protected:
 TEST_F(Difference, LevelShowsThreeEqualPicturesAndTheOddOneOfTheSameItem) {
     auto g = mount<differenceGame>();
     EXPECT_EQ(g->gameScreen()->clip("texts")->currentFrame(), 1);
-    EXPECT_EQ(sounds("play"), std::vector<std::string>{"differenceMp3"});
+    EXPECT_EQ(fx("play"), std::vector<std::string>{"differenceMp3"});
     ASSERT_EQ(g->pictures().size(), 4u);
     const std::string item = std::to_string(g->shapeSelected());
     for (int col = 1; col <= 4; ++col) {
@@ -41,8 +41,8 @@ TEST_F(Difference, LevelShowsThreeEqualPicturesAndTheOddOneOfTheSameItem) {
         }
     }
     ASSERT_EQ(calls->zana.size(), 2u);
-    EXPECT_EQ(calls->zana[0].first, "prezent");
-    EXPECT_EQ(calls->zana[1], (std::pair<std::string, double>{"talk", 1500}));
+    EXPECT_EQ(calls->zana[0].action, "prezent");
+    EXPECT_EQ(calls->zana[1].said(), (std::pair<std::string, double>{"talk", 1500}));
 }
 
 TEST_F(Difference, NoItemComesTwiceBeforeAllThirtyAndTheOddColumnIsFair) {
@@ -68,29 +68,29 @@ TEST_F(Difference, WrongTapsWithinTheLockoutGiveOneReaction) {
     tapOn(equal(*g, 0));
     tapOn(equal(*g, 1));
     EXPECT_EQ(zanaCount("wrong"), 1);
-    EXPECT_EQ(count(sounds("play"), "wrongMp3"), 1);
-    EXPECT_EQ(sounds("stop"), std::vector<std::string>{"differenceMp3"});
-    EXPECT_EQ(calls->zana.back(), (std::pair<std::string, double>{"talk", 1000}));
+    EXPECT_EQ(countPrefixed(fx("play"), "wrongMp3"), 1);
+    EXPECT_EQ(fx("stop"), std::vector<std::string>{"differenceMp3"});
+    EXPECT_EQ(calls->zana.back().said(), (std::pair<std::string, double>{"talk", 1000}));
     wait(1300);
     tapOn(equal(*g, 2));
     EXPECT_EQ(zanaCount("wrong"), 1) << "still inside 1500 ms";
     wait(200);
     tapOn(equal(*g, 2));
     EXPECT_EQ(zanaCount("wrong"), 2);
-    EXPECT_EQ(count(sounds("play"), "wrongMp3"), 2);
+    EXPECT_EQ(countPrefixed(fx("play"), "wrongMp3"), 2);
 }
 
 TEST_F(Difference, RightTapHidesTheOddPictureBurstsAndFinishesAfter1800Ms) {
     auto g = mount<differenceGame>();
     Clip& o = odd(*g);
-    size_t before = now();
+    size_t before = soundsSoFar();
     tapOn(o);
     EXPECT_FALSE(o.visible());
-    auto played = sounds("play", before);
+    auto played = fx("play", before);
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(count(played, "congratz"), 1);
-    EXPECT_EQ(calls->zana[calls->zana.size() - 2].first, "happy");
-    EXPECT_EQ(calls->zana.back(), (std::pair<std::string, double>{"talk", 1000}));
+    EXPECT_EQ(countPrefixed(played, "congratz"), 1);
+    EXPECT_EQ(calls->zana[calls->zana.size() - 2].action, "happy");
+    EXPECT_EQ(calls->zana.back().said(), (std::pair<std::string, double>{"talk", 1000}));
     auto* star = dynamic_cast<StarOn*>(g->childAt(g->numChildren() - 1));
     ASSERT_NE(star, nullptr);
     ASSERT_GT(star->numChildren(), 0);
@@ -101,13 +101,13 @@ TEST_F(Difference, RightTapHidesTheOddPictureBurstsAndFinishesAfter1800Ms) {
     tapAt(o.x(), o.y());
     EXPECT_EQ(calls->zana.size(), zanaBefore);
     wait(1650);
-    EXPECT_EQ(calls->done, 0);
+    EXPECT_EQ(calls->finished, 0);
     wait(150);
-    EXPECT_EQ(calls->done, 1);
+    EXPECT_EQ(calls->finished, 1);
     EXPECT_EQ(g->numChildren(), 0);
     wait(2000);
-    EXPECT_EQ(calls->done, 1);
-    EXPECT_EQ(calls->close, 0);
+    EXPECT_EQ(calls->finished, 1);
+    EXPECT_EQ(calls->closed, 0);
 }
 
 TEST_F(Difference, EqualPicturesDoNothingWhileFinishing) {
@@ -116,13 +116,13 @@ TEST_F(Difference, EqualPicturesDoNothingWhileFinishing) {
     // At 100, 900 and 1700 ms of the 1800 ms wait.
     for (double step : {100.0, 800.0, 800.0}) {
         wait(step);
-        size_t before = now();
+        size_t before = soundsSoFar();
         tapOn(equal(*g));
         EXPECT_EQ(zanaCount("wrong"), 0);
-        EXPECT_EQ(count(sounds("play", before), "wrongMp3"), 0);
+        EXPECT_EQ(countPrefixed(fx("play", before), "wrongMp3"), 0);
     }
     wait(200);
-    EXPECT_EQ(calls->done, 1);
+    EXPECT_EQ(calls->finished, 1);
 }
 
 TEST_F(Difference, CloseWhileFinishingRemovesTheGameAndNoLevelFinishedFollows) {
@@ -130,11 +130,11 @@ TEST_F(Difference, CloseWhileFinishingRemovesTheGameAndNoLevelFinishedFollows) {
     tapOn(odd(*g));
     wait(600);
     tapClose(*g);
-    EXPECT_EQ(calls->close, 1);
+    EXPECT_EQ(calls->closed, 1);
     EXPECT_EQ(g->numChildren(), 0);
     wait(3000);
-    EXPECT_EQ(calls->done, 0);
-    EXPECT_EQ(calls->close, 1);
+    EXPECT_EQ(calls->finished, 0);
+    EXPECT_EQ(calls->closed, 1);
 }
 
 TEST_F(Difference, BackDuringTheWaitLeavesNothingBehind) {
@@ -145,7 +145,7 @@ TEST_F(Difference, BackDuringTheWaitLeavesNothingBehind) {
     drop(g);
     wait(3000);
     EXPECT_TRUE(w.expired());
-    EXPECT_EQ(calls->done + calls->close, 0);
+    EXPECT_EQ(calls->finished + calls->closed, 0);
 }
 
 TEST_F(Difference, ScreenMidPlay) {

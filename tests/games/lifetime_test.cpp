@@ -23,7 +23,7 @@ protected:
         std::weak_ptr<G> w = g;
         std::shared_ptr<DisplayObject> d = g;
         g.reset();
-        size_t soundsBefore = now(), zanaBefore = calls->zana.size();
+        size_t soundsBefore = soundsSoFar(), zanaBefore = calls->zana.size();
         unmount(d);
         // The finger still down from the drag moves and lifts over where the game was.
         runtime->stage().pointerMove(0, 880, 330);
@@ -31,9 +31,9 @@ protected:
         runtime->stage().pointerUp(0, 880, 330);
         wait(5000);
         EXPECT_TRUE(w.expired());
-        EXPECT_EQ(calls->done + calls->close, 0);
+        EXPECT_EQ(calls->finished + calls->closed, 0);
         EXPECT_EQ(calls->zana.size(), zanaBefore);
-        EXPECT_TRUE(sounds("play", soundsBefore).empty());
+        EXPECT_TRUE(fx("play", soundsBefore).empty());
         EXPECT_EQ(DisplayObject::liveCount(), liveBefore);
     }
     Point grip(Clip& c) { return onShape(*c.child("elem")); }
@@ -58,7 +58,7 @@ TEST_F(Lifetime, EachGameDroppedMidPlayLeavesNothingBehind) {
         drag(grip(right), onShape(*g.logicalArray()[3]->child("hit")));
         Clip& other = *g.elementsArray()[(g.elemPoz() + 1) % 4];
         Point from = grip(other);
-        press(from);
+        down(from);
         moveTo(from, onShape(*g.logicalArray()[3]->child("hit")));
     });
     dropMidPlay<boxGame>("box", [&](boxGame& g) {
@@ -71,7 +71,7 @@ TEST_F(Lifetime, EachGameDroppedMidPlayLeavesNothingBehind) {
         drag(from, {target.x + from.x - p.clip->x(), target.y + from.y - p.clip->y()});
         // The new piece is still growing in and another one is held.
         Point next = grip(*g.myElementsArray()[1].clip);
-        press(next);
+        down(next);
         moveTo(next, {640, 450}, 3);
     });
     dropMidPlay<mathGame>("math", [&](mathGame& g) {

@@ -78,31 +78,31 @@ TEST_F(Logic, RightShapeIsTakenTheMomentTheFingerReachesTheGap) {
     auto g = mount<logicGame>();
     Clip& r = right(*g);
     Point from = grip(r);
-    size_t before = now();
-    press(from);
+    size_t before = soundsSoFar();
+    down(from);
     moveTo(from, gapPoint(*g));
     // Still pressed: the shape is already in the gap.
     EXPECT_EQ(r.x(), 857);
     EXPECT_EQ(r.y(), 303);
-    auto played = sounds("play", before);
+    auto played = fx("play", before);
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(count(played, "congratz"), 1);
-    EXPECT_EQ(sounds("stop", before), std::vector<std::string>{"logicMp3"});
-    EXPECT_EQ(calls->zana[calls->zana.size() - 2].first, "happy");
-    EXPECT_EQ(calls->zana.back(), (std::pair<std::string, double>{"talk", 1500}));
+    EXPECT_EQ(countPrefixed(played, "congratz"), 1);
+    EXPECT_EQ(fx("stop", before), std::vector<std::string>{"logicMp3"});
+    EXPECT_EQ(calls->zana[calls->zana.size() - 2].action, "happy");
+    EXPECT_EQ(calls->zana.back().said(), (std::pair<std::string, double>{"talk", 1500}));
     auto* star = dynamic_cast<StarOn*>(g->childAt(g->numChildren() - 1));
     ASSERT_NE(star, nullptr);
     EXPECT_TRUE(star->emitting());
     moveTo(gapPoint(*g), {600, 600});
-    release({600, 600});
+    up({600, 600});
     EXPECT_EQ(r.x(), 857) << "a placed shape no longer follows";
     // Fixed in place: it cannot be picked up again.
     drag(grip(r), {300, 600});
     EXPECT_EQ(r.x(), 857);
     wait(900);
-    EXPECT_EQ(calls->done, 0);
+    EXPECT_EQ(calls->finished, 0);
     wait(300);
-    EXPECT_EQ(calls->done, 1);
+    EXPECT_EQ(calls->finished, 1);
     EXPECT_EQ(g->numChildren(), 0);
 }
 
@@ -112,11 +112,11 @@ TEST_F(Logic, WrongShapeOverTheGapReactsOncePerLockoutAndStaysInTheFinger) {
     const double hx = w.x(), hy = w.y();
     Point from = grip(w);
     Point at = gapPoint(*g);
-    press(from);
+    down(from);
     moveTo(from, at);
     EXPECT_EQ(zanaCount("wrong"), 1);
-    EXPECT_EQ(count(sounds("play"), "wrongMp3"), 1);
-    EXPECT_EQ(sounds("stop"), std::vector<std::string>{"logicMp3"});
+    EXPECT_EQ(countPrefixed(fx("play"), "wrongMp3"), 1);
+    EXPECT_EQ(fx("stop"), std::vector<std::string>{"logicMp3"});
     // Held on: it follows the finger, and no second reaction inside 1500 ms.
     EXPECT_NEAR(w.x(), hx + at.x - from.x, 1e-6);
     EXPECT_NEAR(w.y(), hy + at.y - from.y, 1e-6);
@@ -124,14 +124,14 @@ TEST_F(Logic, WrongShapeOverTheGapReactsOncePerLockoutAndStaysInTheFinger) {
     moveTo({at.x + 4, at.y + 2}, at, 4);
     wait(1200);
     EXPECT_EQ(zanaCount("wrong"), 1);
-    EXPECT_EQ(count(sounds("play"), "wrongMp3"), 1);
+    EXPECT_EQ(countPrefixed(fx("play"), "wrongMp3"), 1);
     // Still over the gap when the lockout opens: sound and fairy come together again.
     wait(400);
     EXPECT_EQ(zanaCount("wrong"), 2);
-    EXPECT_EQ(count(sounds("play"), "wrongMp3"), 2);
-    release(at);
+    EXPECT_EQ(countPrefixed(fx("play"), "wrongMp3"), 2);
+    up(at);
     EXPECT_EQ(w.y(), 529);
-    EXPECT_EQ(calls->done, 0);
+    EXPECT_EQ(calls->finished, 0);
 }
 
 TEST_F(Logic, ShapeDraggedBelowTheLimitGoesHomeWhileTheFingerIsDown) {
@@ -139,7 +139,7 @@ TEST_F(Logic, ShapeDraggedBelowTheLimitGoesHomeWhileTheFingerIsDown) {
     Clip& c = wrong(*g, 1);
     const double hx = c.x(), hy = c.y();
     Point from = grip(c);
-    press(from);
+    down(from);
     moveTo(from, {from.x, from.y + 160}, 8);
     EXPECT_EQ(c.y(), hy + 160) << "689 is above the limit";
     moveTo({from.x, from.y + 160}, {from.x, from.y + 175}, 1);
@@ -149,7 +149,7 @@ TEST_F(Logic, ShapeDraggedBelowTheLimitGoesHomeWhileTheFingerIsDown) {
     moveTo({from.x, from.y + 175}, {from.x - 200, from.y - 100}, 6);
     EXPECT_EQ(c.x(), hx);
     EXPECT_EQ(c.y(), hy);
-    release({from.x - 200, from.y - 100});
+    up({from.x - 200, from.y - 100});
     EXPECT_EQ(c.y(), hy);
     EXPECT_EQ(zanaCount("wrong"), 0);
 }
@@ -159,10 +159,10 @@ TEST_F(Logic, ReleaseAnywhereSendsTheShapeHome) {
     Clip& c = wrong(*g, 2);
     const double hx = c.x(), hy = c.y();
     Point from = grip(c);
-    press(from);
+    down(from);
     moveTo(from, {640, 420});
     EXPECT_NE(c.x(), hx);
-    release({640, 420});
+    up({640, 420});
     EXPECT_EQ(c.x(), hx);
     EXPECT_EQ(c.y(), hy);
 }
@@ -170,19 +170,19 @@ TEST_F(Logic, ReleaseAnywhereSendsTheShapeHome) {
 TEST_F(Logic, TheOtherShapesStayDraggableDuringTheWaitAndStillDrawTheWrongReaction) {
     auto g = mount<logicGame>();
     drag(grip(right(*g)), gapPoint(*g));
-    size_t before = now();
+    size_t before = soundsSoFar();
     Clip& w = wrong(*g);
     Point from = grip(w);
-    press(from);
+    down(from);
     moveTo(from, {640, 420});
     EXPECT_NE(w.y(), 529);
     moveTo({640, 420}, gapPoint(*g));
     EXPECT_EQ(zanaCount("wrong"), 1);
-    EXPECT_EQ(count(sounds("play", before), "wrongMp3"), 1);
-    release(gapPoint(*g));
+    EXPECT_EQ(countPrefixed(fx("play", before), "wrongMp3"), 1);
+    up(gapPoint(*g));
     EXPECT_EQ(w.y(), 529);
     wait(1500);
-    EXPECT_EQ(calls->done, 1);
+    EXPECT_EQ(calls->finished, 1);
 }
 
 TEST_F(Logic, CloseDuringTheWaitMeansNoLevelFinished) {
@@ -190,36 +190,36 @@ TEST_F(Logic, CloseDuringTheWaitMeansNoLevelFinished) {
     drag(grip(right(*g)), gapPoint(*g));
     wait(700);
     tapClose(*g);
-    EXPECT_EQ(calls->close, 1);
+    EXPECT_EQ(calls->closed, 1);
     EXPECT_EQ(g->numChildren(), 0);
     wait(3000);
-    EXPECT_EQ(calls->done, 0);
+    EXPECT_EQ(calls->finished, 0);
 }
 
 TEST_F(Logic, CloseMidDragEndsTheDrag) {
     auto g = mount<logicGame>();
     Clip& c = wrong(*g);
     Point from = grip(c);
-    press(from);
+    down(from);
     moveTo(from, {640, 420});
     runtime->stage().pointerDown(1, 1204, 76);
     runtime->advanceFrames(1);
     runtime->stage().pointerUp(1, 1204, 76);
     runtime->advanceFrames(1);
-    EXPECT_EQ(calls->close, 1);
+    EXPECT_EQ(calls->closed, 1);
     moveTo({640, 420}, gapPoint(*g));
-    release(gapPoint(*g));
+    up(gapPoint(*g));
     EXPECT_EQ(zanaCount("wrong"), 0);
-    EXPECT_EQ(calls->done, 0);
+    EXPECT_EQ(calls->finished, 0);
 }
 
 TEST_F(Logic, ScreenMidPlay) {
     auto g = mount<logicGame>();
     Clip& c = wrong(*g);
     Point from = grip(c);
-    press(from);
+    down(from);
     moveTo(from, {700, 420});
     EXPECT_GT(seenShare(c), 0.25) << "the held choice is drawn over the pattern";
     shot("logic");
-    release({700, 420});
+    up({700, 420});
 }

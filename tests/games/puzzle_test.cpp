@@ -5,14 +5,13 @@
 #include "game/minigames/puzzleGame.h"
 #include "shared/gameConfig.h"
 
-using namespace games1;
+using namespace testing_games;
 
-class Puzzle : public GameTest {
+class Puzzle : public GamesTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        GamesTest::SetUp();
         g = mount<puzzleGame>();
-        runtime->advanceFrames(1);
     }
     const puzzleGame::Piece& piece(int k) { return g->pieceList()[k - 1]; }
     DisplayObject* obj(int k) { return piece(k).obj.get(); }
@@ -60,7 +59,7 @@ TEST_F(Puzzle, PiecesLieInARowSpacedByHalfTheWidthBefore) {
 TEST_F(Puzzle, DeckShowsEveryPictureOnceBeforeANewCycle) {
     std::set<int> shown{g->frame()};
     for (int i = 1; i < 30; ++i) {
-        unmount();
+        unmount(g);
         g = mount<puzzleGame>();
         shown.insert(g->frame());
     }
@@ -77,10 +76,9 @@ TEST_F(Puzzle, SnapsStrictlyWithin25UnitsOfHomeByThePiecesOwnPosition) {
     const Case cases[] = {{24, 24, true}, {-24, -24, true}, {24.9, -10, true}, {25, 0, false},
                           {0, 25, false}, {-25, 3, false},  {10, -25, false}};
     for (auto c : cases) {
-        unmount();
+        unmount(g);
         gameConfig::puzzleArray = {3};
         g = mount<puzzleGame>();
-        runtime->advanceFrames(1);
         Point d = press(2);
         dragPieceTo(d, piece(2).ix + c.dx, piece(2).iy + c.dy);
         EXPECT_EQ(piece(2).placed, c.snaps) << c.dx << "," << c.dy;
@@ -121,11 +119,11 @@ TEST_F(Puzzle, ThePointerOverTheHomeIsNotEnough) {
 }
 
 TEST_F(Puzzle, SnappingSoundsWithAHappyFairyWithoutTalkAndBursts) {
-    size_t zanaBefore = zanaCalls.size();
+    size_t zanaBefore = calls->zana.size();
     solve(4);
     EXPECT_EQ(fxCount("puzzleGoodMp3"), 1u);
-    ASSERT_EQ(zanaCalls.size(), zanaBefore + 1);
-    EXPECT_EQ(zanaCalls.back().action, "happy");
+    ASSERT_EQ(calls->zana.size(), zanaBefore + 1);
+    EXPECT_EQ(calls->zana.back().action, "happy");
     EXPECT_EQ(stars(), 1);
     // A piece in place takes no more presses.
     auto p = drawnPoint(*obj(4));
@@ -164,26 +162,26 @@ TEST_F(Puzzle, FifthPiecePraisesAtOnceAndFinishesTwoSecondsLater) {
     EXPECT_EQ(all.back(), praise);
     auto z = zanaActions();
     EXPECT_EQ(z.back(), "talk");
-    EXPECT_EQ(zanaCalls.back().timp, 1500);
+    EXPECT_EQ(calls->zana.back().timp, 1500);
     EXPECT_EQ(stars(), 5);
     up({0, 0});
     wait(double(snapped + 2000 - runtime->now()) - 40);
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(calls->finished, 0);
     EXPECT_EQ(g->puzzleScreen()->child("elem")->alpha(), 0.5) << "half opacity to the end";
     wait(60);
-    EXPECT_EQ(finished, 1);
-    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(calls->finished, 1);
+    EXPECT_EQ(calls->closed, 0);
     EXPECT_EQ(g->numChildren(), 0);
 }
 
 TEST_F(Puzzle, CloseAfterTheLastPieceCancelsTheFinish) {
     for (int k = 1; k <= 5; ++k) solve(k);
     tapClose();
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(calls->closed, 1);
     EXPECT_EQ(fxCount("puzzleMp3", "stop"), 1u);
     EXPECT_EQ(g->numChildren(), 0);
     wait(5000);
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(calls->finished, 0);
 }
 
 TEST_F(Puzzle, EveryPictureHasFivePiecesAPictureAndAPraise) {

@@ -7,14 +7,13 @@
 #include "game/minigames/numbersGame.h"
 #include "shared/gameConfig.h"
 
-using namespace games1;
+using namespace testing_games;
 
-class Numbers : public GameTest {
+class Numbers : public GamesTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        GamesTest::SetUp();
         g = mount<numbersGame>();
-        runtime->advanceFrames(1);
     }
     Clip* dot(int k) { return g->numbersScreen()->clip("number" + std::to_string(k)); }
     Point at(int k) { return dot(k)->localToGlobal({0, 0}); }
@@ -65,21 +64,21 @@ TEST_F(Numbers, StartLaysTheLinesBetweenTheFrameAndTheDots) {
     EXPECT_EQ(g->currentNumber(), 1);
     EXPECT_GE(g->dotCount(), 3);
     EXPECT_EQ(fx(), std::vector<std::string>{"numbersMp3"});
-    ASSERT_EQ(zanaCalls.size(), 2u);
-    EXPECT_EQ(zanaCalls[0].action, "prezent");
-    EXPECT_EQ(zanaCalls[1].timp, 1500);
+    ASSERT_EQ(calls->zana.size(), 2u);
+    EXPECT_EQ(calls->zana[0].action, "prezent");
+    EXPECT_EQ(calls->zana[1].timp, 1500);
 }
 
 TEST_F(Numbers, DeckShowsEveryPictureOnceBeforeANewCycle) {
     std::vector<int> shown{g->numbersScreen()->currentFrame()};
     for (int i = 1; i < 30; ++i) {
-        unmount();
+        unmount(g);
         g = mount<numbersGame>();
         shown.push_back(g->numbersScreen()->currentFrame());
     }
     EXPECT_EQ(std::set<int>(shown.begin(), shown.end()).size(), 30u);
     EXPECT_TRUE(gameConfig::numbersArray.empty());
-    unmount();
+    unmount(g);
     g = mount<numbersGame>();
     EXPECT_EQ(gameConfig::numbersArray.size(), 29u) << "a new shuffled cycle";
     EXPECT_NE(std::vector<int>(shown.begin() + 1, shown.end()), gameConfig::numbersArray);
@@ -87,7 +86,7 @@ TEST_F(Numbers, DeckShowsEveryPictureOnceBeforeANewCycle) {
 
 TEST_F(Numbers, LinesFollowTheRightTapsAndCloseTheOutline) {
     for (int frame : {1, 2, 4}) {
-        unmount();
+        unmount(g);
         gameConfig::numbersArray = {frame};
         g = mount<numbersGame>();
         ASSERT_EQ(g->numbersScreen()->currentFrame(), frame);
@@ -140,10 +139,10 @@ TEST_F(Numbers, ARightAnswerTappedAgainDrawsNoReproach) {
     tapDot(2);  // the dot just joined
     EXPECT_EQ(wrongs(), 0u);
     for (int k = 3; k <= g->dotCount(); ++k) tapDot(k);
-    size_t zanaBefore = zanaCalls.size();
+    size_t zanaBefore = calls->zana.size();
     for (int k : {1, 2, g->dotCount()}) tapDot(k);  // after the last dot
     EXPECT_EQ(wrongs(), 0u);
-    for (size_t i = zanaBefore; i < zanaCalls.size(); ++i) EXPECT_NE(zanaCalls[i].action, "wrong");
+    for (size_t i = zanaBefore; i < calls->zana.size(); ++i) EXPECT_NE(calls->zana[i].action, "wrong");
 }
 
 TEST_F(Numbers, WrongTapsAreLockedOutForASecond) {
@@ -154,11 +153,11 @@ TEST_F(Numbers, WrongTapsAreLockedOutForASecond) {
     };
     const Case cases[] = {{"a dot further ahead", 0, 3}, {"an already connected dot", 3, 1}};
     for (auto c : cases) {
-        unmount();
-        zanaCalls.clear();
+        unmount(g);
+        calls->zana.clear();
         g = mount<numbersGame>();
         for (int k = 1; k <= c.connectFirst; ++k) tapDot(k);
-        size_t zanaBefore = zanaCalls.size();
+        size_t zanaBefore = calls->zana.size();
         tapDot(c.tap);
         auto wrongs = [&] {
             size_t n = 0;
@@ -167,14 +166,14 @@ TEST_F(Numbers, WrongTapsAreLockedOutForASecond) {
             return n;
         };
         EXPECT_EQ(wrongs(), 1u) << c.what;
-        ASSERT_EQ(zanaCalls.size(), zanaBefore + 2) << c.what;
-        EXPECT_EQ(zanaCalls[zanaBefore].action, "wrong");
-        EXPECT_EQ(zanaCalls[zanaBefore + 1].timp, 1000);
+        ASSERT_EQ(calls->zana.size(), zanaBefore + 2) << c.what;
+        EXPECT_EQ(calls->zana[zanaBefore].action, "wrong");
+        EXPECT_EQ(calls->zana[zanaBefore + 1].timp, 1000);
         EXPECT_EQ(g->currentNumber(), c.connectFirst + 1) << c.what;
         wait(900);
         tapDot(c.tap);
         EXPECT_EQ(wrongs(), 1u) << "within the lockout: " << c.what;
-        EXPECT_EQ(zanaCalls.size(), zanaBefore + 2);
+        EXPECT_EQ(calls->zana.size(), zanaBefore + 2);
         wait(200);
         tapDot(c.tap);
         EXPECT_EQ(wrongs(), 2u) << "after the lockout: " << c.what;
@@ -196,7 +195,7 @@ TEST_F(Numbers, TheNextDotHintsAfterThreeSecondsWithoutATap) {
     EXPECT_EQ(end, anim1->totalFrames());
 
     // A right tap while the hint plays leaves it playing on the connected dot.
-    unmount();
+    unmount(g);
     g = mount<numbersGame>();
     wait(3100);
     ASSERT_TRUE(dot(1)->clip("anim")->isPlaying());
@@ -220,7 +219,7 @@ TEST_F(Numbers, TheNextDotHintsAfterThreeSecondsWithoutATap) {
 
 TEST_F(Numbers, AfterTheLastDotFadeAt1000PraiseAt3000FinishAt5000) {
     connectAll();
-    int64_t last = zanaCalls[zanaCalls.size() - 2].at;  // "happy" of the last dot
+    int64_t last = calls->zana[calls->zana.size() - 2].at;  // "happy" of the last dot
     auto* elem = g->numbersScreen()->child("elem");
     int frame = g->numbersScreen()->currentFrame();
     std::string praise = gameConfig::picturePraise[frame - 1];
@@ -241,14 +240,14 @@ TEST_F(Numbers, AfterTheLastDotFadeAt1000PraiseAt3000FinishAt5000) {
     EXPECT_EQ(fxCount(praise), 1u);
     EXPECT_EQ(g->lines(), nullptr);
     for (int k = 1; k <= g->dotCount(); ++k) EXPECT_FALSE(dot(k)->visible());
-    EXPECT_EQ(zanaCalls.back().action, "talk");
-    EXPECT_EQ(zanaCalls.back().timp, 2000);
+    EXPECT_EQ(calls->zana.back().action, "talk");
+    EXPECT_EQ(calls->zana.back().timp, 2000);
     until(5000 - 40);
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(calls->finished, 0);
     until(5000 + 20);
-    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(calls->finished, 1);
     EXPECT_EQ(g->numChildren(), 0);
-    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(calls->closed, 0);
 }
 
 TEST_F(Numbers, CloseDuringTheFadeStopsIt) {
@@ -257,14 +256,14 @@ TEST_F(Numbers, CloseDuringTheFadeStopsIt) {
     auto* elem = g->numbersScreen()->child("elem");
     EXPECT_GT(elem->alpha(), 0);
     tapClose();
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(calls->closed, 1);
     double a = elem->alpha();
     EXPECT_LT(a, 1);
     EXPECT_EQ(fxCount("numbersMp3", "stop"), 1u);
     EXPECT_EQ(g->numChildren(), 0);
     wait(6000);
     EXPECT_EQ(elem->alpha(), a);
-    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(calls->finished, 0);
     int frame = g->numbersScreen()->currentFrame();
     EXPECT_EQ(fxCount(gameConfig::picturePraise[frame - 1]), 0u);
 }

@@ -41,9 +41,9 @@ protected:
     Point carry(const boxGame::Piece& p, Point q, bool lift = true) {
         Point from = grip(p), c = centreOf(p);
         Point to{q.x - (c.x - from.x), q.y - (c.y - from.y)};
-        press(from);
+        down(from);
         moveTo(from, to);
-        if (lift) release(to);
+        if (lift) up(to);
         return to;
     }
     void drop(std::shared_ptr<boxGame>& g) {
@@ -81,8 +81,8 @@ TEST_F(Box, ThreeDistinctShapesBelowThirtyFivePiecesEachAndFiveShownGrowingIn) {
         mixes.insert(int(firstFive.size()));
         if (i == 0) {
             EXPECT_EQ(g->gameScreen()->clip("texts")->currentFrame(), 9);
-            EXPECT_EQ(sounds("play"), std::vector<std::string>{"attentionGame"});
-            EXPECT_EQ(calls->zana.back(), (std::pair<std::string, double>{"talk", 1500}));
+            EXPECT_EQ(fx("play"), std::vector<std::string>{"attentionGame"});
+            EXPECT_EQ(calls->zana.back().said(), (std::pair<std::string, double>{"talk", 1500}));
             for (int b = 1; b <= 3; ++b) {
                 Clip* box = g->box(b);
                 EXPECT_EQ(box->x(), boxGame::boxPositionX[b - 1]);
@@ -129,7 +129,7 @@ TEST_F(Box, ABoxOpensWhileThePiecesOwnPositionIsOverItAndAllCloseAtTheDrop) {
     Point away{640, 200};
     moveTo(finger, {away.x + finger.x - c.x, away.y + finger.y - c.y}, 4);
     EXPECT_EQ(box2->currentLabel(), "close");
-    release({away.x + finger.x - c.x, away.y + finger.y - c.y});
+    up({away.x + finger.x - c.x, away.y + finger.y - c.y});
 
     // A grip far off the centre: the finger on box 3, the piece's centre above it.
     const boxGame::Piece& r = *shown(*g)[4];
@@ -143,11 +143,11 @@ TEST_F(Box, ABoxOpensWhileThePiecesOwnPositionIsOverItAndAllCloseAtTheDrop) {
     while (top < bb.y + bb.h && !g->box(3)->hitTestPoint(g->box(3)->x(), top, true)) top += 1;
     Point fingerOnBox{g->box(3)->x(), top + 8};
     ASSERT_TRUE(g->box(3)->hitTestPoint(fingerOnBox.x, fingerOnBox.y, true));
-    press(low);
+    down(low);
     moveTo(low, fingerOnBox);
     ASSERT_FALSE(g->box(3)->hitTestPoint(r.clip->x(), r.clip->y(), true));
     EXPECT_EQ(g->box(3)->currentLabel(), "close");
-    release(fingerOnBox);
+    up(fingerOnBox);
 }
 
 TEST_F(Box, DropsBetweenOnAWrongAndOnTheRightBox) {
@@ -161,24 +161,24 @@ TEST_F(Box, DropsBetweenOnAWrongAndOnTheRightBox) {
     EXPECT_EQ(a.clip->y(), hy);
     EXPECT_TRUE(calls->zana.size() == 2) << "no reaction";
 
-    size_t before = now();
+    size_t before = soundsSoFar();
     carry(a, inBox(*g, wrongBoxFor(*g, a.symbolName)));
     EXPECT_EQ(a.clip->y(), hy);
     for (int b = 1; b <= 3; ++b) EXPECT_EQ(g->box(b)->currentLabel(), "close") << "all shut at the drop";
     EXPECT_EQ(zanaCount("wrong"), 1);
-    EXPECT_EQ(count(sounds("play", before), "wrongMp3"), 1);
+    EXPECT_EQ(countPrefixed(fx("play", before), "wrongMp3"), 1);
     // No lockout: at once again.
     carry(a, inBox(*g, wrongBoxFor(*g, a.symbolName)));
     EXPECT_EQ(zanaCount("wrong"), 2);
-    EXPECT_EQ(count(sounds("play", before), "wrongMp3"), 2);
+    EXPECT_EQ(countPrefixed(fx("play", before), "wrongMp3"), 2);
 
-    before = now();
+    before = soundsSoFar();
     const int b = boxFor(*g, a.symbolName);
     carry(a, inBox(*g, b));
     EXPECT_EQ(a.clip->parent(), nullptr);
     EXPECT_EQ(g->totalElements(), 14);
-    EXPECT_EQ(count(sounds("play", before), "congratz"), 1);
-    EXPECT_EQ(calls->zana[calls->zana.size() - 2].first, "happy");
+    EXPECT_EQ(countPrefixed(fx("play", before), "congratz"), 1);
+    EXPECT_EQ(calls->zana[calls->zana.size() - 2].action, "happy");
     // The sixth piece of the queue takes the freed slot, growing in.
     auto now = shown(*g);
     ASSERT_EQ(now.size(), 5u);
@@ -203,15 +203,15 @@ TEST_F(Box, DragLimitsSendThePieceHomeWithTheFingerStillDown) {
         EXPECT_EQ(p.clip->y(), hy);
         moveTo(to, {640, 450}, 4);
         EXPECT_EQ(p.clip->x(), hx) << "nothing follows until the next press";
-        release({640, 450});
+        up({640, 450});
         EXPECT_EQ(calls->zana.size(), 2u);
         for (int b = 1; b <= 3; ++b) EXPECT_EQ(g->box(b)->currentLabel(), "close");
         // The next press takes it again.
         Point from = grip(p);
-        press(from);
+        down(from);
         moveTo(from, {from.x + 30, from.y + 30}, 2);
         EXPECT_NEAR(p.clip->x(), hx + 30, 1e-6);
-        release({from.x + 30, from.y + 30});
+        up({from.x + 30, from.y + 30});
         drop(g);
     }
 }
@@ -237,12 +237,12 @@ TEST_F(Box, AllFifteenSortedThinningRowAfterTenThenFinishOnce) {
     tapAt(640, 400);
     tapAt(300, 620);
     wait(1800);
-    EXPECT_EQ(calls->done, 0);
+    EXPECT_EQ(calls->finished, 0);
     wait(200);
-    EXPECT_EQ(calls->done, 1);
+    EXPECT_EQ(calls->finished, 1);
     EXPECT_EQ(g->numChildren(), 0);
     wait(3000);
-    EXPECT_EQ(calls->done, 1);
+    EXPECT_EQ(calls->finished, 1);
 }
 
 TEST_F(Box, CloseStopsNoSoundNorTweenAndNoLevelFinishedFollows) {
@@ -253,12 +253,12 @@ TEST_F(Box, CloseStopsNoSoundNorTweenAndNoLevelFinishedFollows) {
     move.x = 300;
     runtime->tweens().to(other, 5, move);
     tapOn(*g->gameScreen()->child("closeBtn"));
-    EXPECT_EQ(calls->close, 1);
+    EXPECT_EQ(calls->closed, 1);
     EXPECT_EQ(g->numChildren(), 0);
-    EXPECT_TRUE(sounds("stop").empty());
+    EXPECT_TRUE(fx("stop").empty());
     EXPECT_TRUE(runtime->tweens().isTweening(other.get()));
     wait(3000);
-    EXPECT_EQ(calls->done, 0);
+    EXPECT_EQ(calls->finished, 0);
 }
 
 TEST_F(Box, CloseDuringTheFinishingWait) {
@@ -268,8 +268,8 @@ TEST_F(Box, CloseDuringTheFinishingWait) {
     wait(1000);
     tapOn(*g->gameScreen()->child("closeBtn"));
     wait(3000);
-    EXPECT_EQ(calls->close, 1);
-    EXPECT_EQ(calls->done, 0);
+    EXPECT_EQ(calls->closed, 1);
+    EXPECT_EQ(calls->finished, 0);
 }
 
 TEST_F(Box, ScreenMidPlay) {
@@ -278,5 +278,5 @@ TEST_F(Box, ScreenMidPlay) {
     carry(p, inBox(*g, boxFor(*g, p.symbolName)), false);
     EXPECT_GT(seenShare(*p.clip), 0.1) << "the held piece (a ring, mostly hole) is drawn over its box";
     shot("box");
-    release({runtime->stage().pointerX(), runtime->stage().pointerY()});
+    up({runtime->stage().pointerX(), runtime->stage().pointerY()});
 }

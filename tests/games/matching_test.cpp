@@ -1,4 +1,4 @@
-#include "RoundFixture.h"
+#include "round/RoundFixture.h"
 
 using namespace testing_round;
 
