@@ -123,7 +123,9 @@ void CrossPromotion::preloadInterstitial(double width, double height, bool show,
 }
 
 bool CrossPromotion::showInterstitial(glimmer::Container* parent, unsigned index) {
-    return interstitial && interstitial->show(parent, index);
+    if (!interstitial) return false;
+    interstitial->setX(-shift_);
+    return interstitial->show(parent, index);
 }
 
 void CrossPromotion::closeInterstitial() {
