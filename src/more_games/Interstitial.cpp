@@ -47,7 +47,8 @@ void roundCorners(SDL_Surface& s, double w, double h, double r) {
 // The fetched picture as the display draws it, in the frame's rounded corners; the decoder's
 // surface stays the loader's.
 glimmer::PicturePtr pictureOf(const glimmer::DecodedPicture& decoded, double frameW, double frameH) {
-    if (!decoded) return nullptr;
+    if (!decoded || decoded.width() > Interstitial::MAX_PICTURE_SIDE || decoded.height() > Interstitial::MAX_PICTURE_SIDE)
+        return nullptr;
     std::shared_ptr<SDL_Surface> copy(SDL_DuplicateSurface(decoded.surface()), SDL_FreeSurface);
     if (!copy) return nullptr;
     roundCorners(*copy, frameW, frameH, Interstitial::FRAME_RADIUS);

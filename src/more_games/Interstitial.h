@@ -36,6 +36,9 @@ public:
     static constexpr double BASE_WIDTH = 900, BASE_HEIGHT = 500;
     static constexpr double FRAME_RADIUS = 17.5;
     static constexpr uint32_t BORDER_COLOUR = 0xFFD801;
+    // A picture from the network larger than this on a side is a failed fetch: it would only
+    // be shown cut to the frame, and its texture could exhaust the device.
+    static constexpr int MAX_PICTURE_SIDE = 4096;
 
     void preload(double width, double height);
     bool isReady() const { return _isReady; }

@@ -140,31 +140,35 @@ TEST_F(InterstitialTest, PicturesComeOneAfterAnotherAndAFailedOneIsSkipped) {
     server.serve("/img/castle-1.5.png", 200, png(900, 500, 0xCC3366), "image/png");
     server.serve("/img/garbage.png", 200, "not a picture at all", "image/png");
     server.serve("/img/meadow.png", 200, png(900, 500, 0x33CC66), "image/png");
+    server.serve("/img/huge.png", 200, png(Interstitial::MAX_PICTURE_SIDE + 1, 1, 0x33CC66), "image/png");
     start({{"castle-1.5.png", "com.quillonmedia.castle", "market://details?id=com.quillonmedia.castle"},
            {"missing.png", "com.quillonmedia.gone", ""},
            {"garbage.png", "com.quillonmedia.garbage", ""},
-           {"meadow.png", "com.quillonmedia.meadow", ""}});
-    ASSERT_EQ(ad->length(), 4u);
+           {"meadow.png", "com.quillonmedia.meadow", ""},
+           {"huge.png", "com.quillonmedia.huge", ""}});
+    ASSERT_EQ(ad->length(), 5u);
     EXPECT_TRUE(ad->isReady());
     EXPECT_EQ(events, (std::vector<std::string>{"available@1", "loaded"})) << "ready at the first, loaded after the last";
     std::vector<std::string> order;
     for (auto& r : server.requests()) order.push_back(r.path);
     EXPECT_EQ(order, (std::vector<std::string>{"/cfg.xml", "/img/castle-1.5.png", "/img/missing.png", "/img/garbage.png",
-                                               "/img/meadow.png"}));
+                                               "/img/meadow.png", "/img/huge.png"}));
     EXPECT_TRUE(ad->adList[0].bitmap && ad->adList[3].bitmap);
     EXPECT_FALSE(ad->adList[1].bitmap) << "404";
     EXPECT_FALSE(ad->adList[2].bitmap) << "does not decode";
+    EXPECT_FALSE(ad->adList[4].bitmap) << "too large";
     const glimmer::Picture& first = *ad->adList[0].bitmap;
     EXPECT_EQ(first.alphaAt(1, 1), 0) << "the frame's rounded corner";
     EXPECT_EQ(first.alphaAt(898, 498), 0);
     EXPECT_EQ(first.alphaAt(450, 250), 255);
     EXPECT_EQ(first.alphaAt(1, 250), 255) << "straight edges stay";
     EXPECT_EQ(ad->findValid(1), 3u);
-    EXPECT_EQ(ad->findValid(4), 0u) << "past the end starts at the first";
+    EXPECT_EQ(ad->findValid(4), 0u) << "from the last, wrapping to the first";
+    EXPECT_EQ(ad->findValid(9), 0u) << "past the end starts at the first";
     EXPECT_EQ(ad->container->scaleX(), 0) << "closed until shown";
     EXPECT_EQ(ad->container->y(), 820);
     run(200000);
-    EXPECT_EQ(fetchedPictures(), 4u) << "each picture is fetched once";
+    EXPECT_EQ(fetchedPictures(), 5u) << "each picture is fetched once";
 }
 
 TEST_F(InterstitialTest, NothingToShowClosesAndNeverBecomesReady) {
