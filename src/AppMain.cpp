@@ -175,7 +175,12 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     AppServices::set(s);
     vessa::FrameworkServices::set({real.sound.get(), real.stores.get()});
     // The cross-promotion module reports to its own account through a tracker of its own.
-    PromoServices::set({real.http.get(), real.settings.get(), nullptr, real.apps.get(), {}});
+    PromoServices promoServices;
+    promoServices.http = real.http.get();
+    promoServices.settings = real.settings.get();
+    promoServices.apps = real.apps.get();
+    promoServices.urls = real.urls.get();
+    PromoServices::set(std::move(promoServices));
     AnalyticsConfig promo = cfg;
     promo.apiSecret = real.settings->getText("promo.apiSecret");
     TrackManager::setTrackerFactory([promo, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, promo); });
