@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include <spawn.h>
 #include <unistd.h>
@@ -75,6 +76,8 @@ int64_t wallClock() {
 
 // How long the timer's mode stays for a click on the reminder it showed.
 constexpr int64_t kClickWaitMs = 10 * 60 * 1000;
+// A headless frame waits at most this many rounds of 1 ms for the network.
+constexpr int kNetworkWaitRounds = 60 * 1000;
 
 // The game again, from the same program file, as a tap on a reminder starts it. No shell.
 void launchFromReminder(const Options& o, const std::string& extra) {
@@ -95,7 +98,7 @@ void launchFromReminder(const Options& o, const std::string& extra) {
 
 // A uniform draw in [0, 1) from the system's entropy, never from the game's seeded source:
 // an id drawn there would shift every deal after it, and every headless install would share it.
-[[maybe_unused]] double entropyDraw() {
+double entropyDraw() {
     uint64_t bits = 0;
     size_t got = 0;
     auto* p = reinterpret_cast<unsigned char*>(&bits);
@@ -114,11 +117,12 @@ void launchFromReminder(const Options& o, const std::string& extra) {
 
 // One random id per install, kept in the data folder; never a device identifier. Made and kept
 // only when analytics has somewhere to send it.
-std::string installClientId(StoreFactory& stores) {
+std::string installClientId(StoreFactory& stores, bool analyticsConfigured) {
+    if (!analyticsConfigured) return {};
     auto s = stores.open("glimmerdellInstall");
     std::string id = s->getText("clientId", "");
     if (id.empty()) {
-        id = makeClientId([] { return Runtime::get().random().next(); });
+        id = makeClientId(entropyDraw);
         s->setText("clientId", id);
         s->flush();
     }
@@ -146,7 +150,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     real.http = std::make_unique<CurlHttpClient>();
     std::string tracking = real.settings->getText("analytics.trackingId", "");
     AnalyticsConfig cfg = analyticsConfig(*real.settings);
-    cfg.clientId = installClientId(*real.stores);
+    cfg.clientId = installClientId(*real.stores, !tracking.empty() && !cfg.collectorUrl.empty());
     real.analytics = std::make_unique<AnalyticsClient>(*real.http, cfg);
     real.notifications = std::make_unique<DesktopNotifications>(data, o.openedFromNotification);
     real.notifications->setDesktopEntry(GLIMMER_APP_ID);
@@ -174,16 +178,28 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     AppServices::set(s);
     vessa::FrameworkServices::set({real.sound.get(), real.stores.get()});
     // The cross-promotion module reports to its own account through a tracker of its own.
-    PromoServices::set({real.http.get(), real.settings.get(), nullptr, real.apps.get(), {}});
+    PromoServices promoServices;
+    promoServices.http = real.http.get();
+    promoServices.settings = real.settings.get();
+    promoServices.apps = real.apps.get();
+    promoServices.urls = real.urls.get();
+    PromoServices::set(std::move(promoServices));
     AnalyticsConfig promo = cfg;
     promo.apiSecret = real.settings->getText("promo.apiSecret");
     TrackManager::setTrackerFactory([promo, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, promo); });
 
     auto app = make<DocumentClass>();
-    addFramePump(app, FramePump{[] {
+    // Headless time runs far ahead of real time: a frame waits for the transfers in flight (each
+    // bounded by its own timeouts), so a script sees what a device on a fast network would.
+    const bool waitForNetwork = o.headless;
+    addFramePump(app, FramePump{[waitForNetwork] {
                                     auto& sv = AppServices::get();
                                     if (sv.sound) sv.sound->pump();
                                     if (sv.http) sv.http->pump();
+                                    for (int i = 0; waitForNetwork && sv.http && sv.http->pending() && i < kNetworkWaitRounds; ++i) {
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                        sv.http->pump();
+                                    }
                                     if (sv.analytics) sv.analytics->pump();
                                     if (sv.notifications) sv.notifications->tick(wallClock());
                                 },

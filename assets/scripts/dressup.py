@@ -27,6 +27,7 @@ from dressup_art.magic import magic  # noqa: E402
 from dressup_art.pets import pet  # noqa: E402
 from dressup_art.ponies import pony  # noqa: E402
 from dressup_art.princess import arms, princess  # noqa: E402
+from dressup_art.rewards import rewards  # noqa: E402
 from dressup_art.shoes import shoe  # noqa: E402
 from dressup_art.skies import sky  # noqa: E402
 from dressup_art.tiaras import tiara  # noqa: E402
@@ -121,6 +122,7 @@ def build(art_dir, symbols_path):
     # laid out in stage units: the scene adds the holder at (0, 0)
     out.symbols['decorationHolder'] = {'children': children}
     chooser(out, drawn)
+    rewards(out, drawn)
     check(out.symbols)
     with open(symbols_path, 'w', encoding='utf-8') as f:
         json.dump({'symbols': out.symbols}, f, indent=1, sort_keys=True)

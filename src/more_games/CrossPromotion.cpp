@@ -2,15 +2,18 @@
 
 #include "framework/Timekeeper.h"
 #include "more_games/APKManager.h"
+#include "more_games/MoreGames.h"
 #include "more_games/PromoServices.h"
 #include "more_games/TrackManager.h"
 #include "more_games/Z_AdvancedNetworkController.h"
 #include "more_games/Z_Animator.h"
+#include "more_games/Z_Assets.h"
 #include "platform/base/Trace.h"
 #include "platform/services/Settings.h"
 
 std::unique_ptr<TrackManager> CrossPromotion::tracker;
 std::unique_ptr<APKManager> CrossPromotion::apk;
+std::unique_ptr<Z_Assets> CrossPromotion::assets;
 
 namespace {
 std::string endpoint(const std::string& hostSetting, const char* path) {
@@ -56,9 +59,13 @@ std::string CrossPromotion::getVersion(const std::string& url) {
 CrossPromotion::CrossPromotion(glimmer::Stage* stage, std::string gameName, std::string xml_path)
     : currentGameName(std::move(gameName)), xml_link(std::move(xml_path)) {
     glimmer::trace("### Quillon CrossPromotion v1.5 ###");
+    assets = std::make_unique<Z_Assets>();
     Z_Animator::summon();
     Z_NetworkController::linkToNet();
     apk = std::make_unique<APKManager>();
+    moreGames = glimmer::make<MoreGames>();
+    moreGames->xml_link = xml_link;
+    moreGames->reference = this;
     tracker = std::make_unique<TrackManager>();
     auto* settings = PromoServices::get().settings;
     tracker->start(stage, settings ? TrackManager::moduleTrackingId(*settings) : "");
@@ -66,29 +73,47 @@ CrossPromotion::CrossPromotion(glimmer::Stage* stage, std::string gameName, std:
 }
 
 CrossPromotion::~CrossPromotion() {
-    Z_AdvancedNetworkController::forget(&moreGamesKey_);
+    if (moreGames) {
+        moreGames->reference = nullptr;
+        Z_AdvancedNetworkController::forget(moreGames.get());
+    }
     Z_AdvancedNetworkController::forget(&interstitialKey_);
 }
 
-void CrossPromotion::showMoreGames(glimmer::Container*, std::function<void()> onClose) {
-    if (!ready_) return;
-    onClose_ = std::move(onClose);
+void CrossPromotion::preloadMoreGames(double width, double height, bool show, glimmer::Container* parent) {
+    if (moreGamesAsked_ || !moreGames) return;
+    moreGamesAsked_ = true;
+    std::weak_ptr<glimmer::DisplayObject> panel = moreGames->weak();
+    if (show && parent) {
+        std::weak_ptr<glimmer::DisplayObject> into = parent->weak();
+        moreGames->once(EVENT_LOADED, into, [panel, into] {
+            auto p = std::static_pointer_cast<MoreGames>(panel.lock());
+            if (auto c = std::dynamic_pointer_cast<glimmer::Container>(into.lock()); p && c) p->showMoreGames(c.get());
+        });
+    }
+    Z_AdvancedNetworkController::atConnection(moreGames.get(), [panel, width, height](const vessa::Params&) {
+        if (auto p = std::static_pointer_cast<MoreGames>(panel.lock())) p->start(width, height);
+    });
 }
+
+bool CrossPromotion::showMoreGames(glimmer::Container* parent) { return moreGames && moreGames->showMoreGames(parent); }
 
 void CrossPromotion::closeMoreGames() {
-    auto cb = std::move(onClose_);
-    onClose_ = nullptr;
-    if (cb) cb();
+    if (moreGames) moreGames->close();
 }
 
-void CrossPromotion::preloadMoreGames(double, double) {
-    if (moreGamesAsked_) return;
-    moreGamesAsked_ = true;
-    std::weak_ptr<int> life = life_;
-    Z_AdvancedNetworkController::forceLoadXML(&moreGamesKey_, xml_link,
-                                              [this, life](const std::shared_ptr<pugi::xml_document>& doc, const vessa::Params&) {
-                                                  if (life.lock()) loaded(moreGamesDoc_, "more games", true, doc);
-                                              });
+void CrossPromotion::destroyMoreGames() {
+    if (moreGames) moreGames->destroy();
+}
+
+const std::optional<PromoDocument>& CrossPromotion::moreGamesDocument() const {
+    static const std::optional<PromoDocument> none;
+    return moreGames ? moreGames->document() : none;
+}
+
+void CrossPromotion::setShift(double dx) {
+    shift_ = dx;
+    if (moreGames) moreGames->setX(-dx);
 }
 
 void CrossPromotion::preloadInterstitial(double, double) {

@@ -166,6 +166,26 @@ TEST_F(Letters, RightTapBurstsSaysTheNameAndFinishesTwoSecondsLater) {
     EXPECT_EQ(calls->finished, 1);
 }
 
+// The right picture swells and settles back to its own size within about 200 ms; a wrong one stays
+// still.
+TEST_F(Letters, TheRightPicturePopsAndSettlesBackAWrongOneStaysStill) {
+    auto g = mount<lettersGame>();
+    Clip* wrong = picture(*g, wrongSlot(*g));
+    Clip* right = picture(*g, rightSlot(*g));
+    const double wrongScale = wrong->scaleX(), scale = right->scaleX();
+    tapOn(*wrong);
+    wait(100);
+    EXPECT_DOUBLE_EQ(wrong->scaleX(), wrongScale);
+    tapOn(*right);
+    wait(100);
+    EXPECT_GT(right->scaleX(), scale * 1.1);
+    EXPECT_DOUBLE_EQ(right->scaleY(), right->scaleX());
+    wait(150);
+    EXPECT_DOUBLE_EQ(right->scaleX(), scale);
+    EXPECT_DOUBLE_EQ(right->scaleY(), scale);
+    EXPECT_DOUBLE_EQ(wrong->scaleX(), wrongScale);
+}
+
 TEST_F(Letters, TheRightTapSaysThePicturesOwnSoundName) {
     struct Case { std::string letter; int row; std::string sound; };
     const Case cases[] = {{"c", 12, "cariage"}, {"p", 10, "perfumebottle"}, {"j", 7, "jewelry_box"},

@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "more_games/CrossPromotion.h"
+#include "more_games/MoreGames.h"
 #include "more_games/support/NetFixture.h"
 
 using vessa::Params;
@@ -90,7 +91,7 @@ TEST_F(Promo, StartsWithItsTraceLineAndTheEndpointsComeFromTheHostSettings) {
     EXPECT_EQ(p->currentGameName, "glimmerdell");
     EXPECT_EQ(p->xml_link, configUrl());
     EXPECT_TRUE(Z_NetworkController::instance);
-    EXPECT_FALSE(p->isReady());
+    EXPECT_FALSE(p->moreGames->isReady());
 
     EXPECT_EQ(CrossPromotion::xml_brindle2(), "") << "no host set, no address";
     settings.set("promo.configHost", "http://config.example/");
@@ -121,7 +122,6 @@ TEST_F(Promo, StartedOfflineThenConnectedRequestsBothDocumentsAtOnce) {
     ASSERT_TRUE(p->moreGamesDocument());
     ASSERT_TRUE(p->interstitialDocument());
     EXPECT_EQ(p->moreGamesDocument()->games.size(), 3u);
-    EXPECT_FALSE(p->isReady()) << "a loaded document is not yet a panel that can be shown";
 
     p->preloadMoreGames(1280, 820);
     setNet(false);
@@ -176,6 +176,7 @@ TEST_F(Promo, AnUnusableDocumentLeavesThePanelNotReadyWithOneLineAndNoRetry) {
     const Case cases[] = {
         {"no banner", "<r><more_games><game name=\"a\"/></more_games></r>", "#CrossPromotion# more games not ready: no banner entry"},
         {"no game", "<r><banner_config><banner/></banner_config><more_games/></r>", "#CrossPromotion# more games not ready: no game entry"},
+        {"no list", "<r><banner_config><banner/></banner_config></r>", "#CrossPromotion# more games not ready: no game entry"},
         {"not xml", "<r><banner_config>", "#CrossPromotion#!!! XML Parse Error:"},
     };
     for (const Case& c : cases) {
@@ -190,7 +191,8 @@ TEST_F(Promo, AnUnusableDocumentLeavesThePanelNotReadyWithOneLineAndNoRetry) {
             run(200000);
             EXPECT_EQ(own.count("/cfg.xml"), 1u);
             EXPECT_FALSE(p.moreGamesDocument());
-            EXPECT_FALSE(p.isReady());
+            EXPECT_FALSE(p.moreGames->isReady());
+            EXPECT_FALSE(p.showMoreGames(&rt.stage()));
             EXPECT_EQ(traced(c.line).size(), 1u);
             EXPECT_TRUE(traced("#CrossPromotion#!!! XML Load Error:").empty());
         }
