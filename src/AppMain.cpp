@@ -176,7 +176,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     AppServices::set(s);
     vessa::FrameworkServices::set({real.sound.get(), real.stores.get()});
     // The cross-promotion module reports to its own account through a tracker of its own.
-    PromoServices::set({real.http.get(), real.settings.get(), nullptr});
+    PromoServices::set({real.http.get(), real.settings.get(), nullptr, real.apps.get(), {}});
     AnalyticsConfig promo = cfg;
     promo.apiSecret = real.settings->getText("promo.apiSecret");
     TrackManager::setTrackerFactory([promo, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, promo); });

@@ -9,6 +9,7 @@
 #include "screens/parentalGate.h"
 #include "data/cookieManager.h"
 #include "more_games/CrossPromotion.h"
+#include "more_games/PromoServices.h"
 #include "more_games/Z_AdvancedNetworkController.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Stage.h"
@@ -50,6 +51,7 @@ void DocumentClass::startUp() {
     myQuillon = std::make_shared<CrossPromotion>(stage, gameConfig::gameId, promoAddress);
     // Every link out, the module's own included, passes the parental gate.
     linkGate = std::make_shared<parentalGate>();
+    PromoServices::get().gate = linkGate;
 
     int w = stage ? stage->deviceWidth() : 1280, h = stage ? stage->deviceHeight() : 820;
     Repository::ration = std::min(w / Repository::STAGE_WITH, h / Repository::STAGE_HEIGHT);

@@ -1,6 +1,7 @@
 #include "more_games/CrossPromotion.h"
 
 #include "framework/Timekeeper.h"
+#include "more_games/APKManager.h"
 #include "more_games/PromoServices.h"
 #include "more_games/TrackManager.h"
 #include "more_games/Z_AdvancedNetworkController.h"
@@ -9,6 +10,7 @@
 #include "platform/services/Settings.h"
 
 std::unique_ptr<TrackManager> CrossPromotion::tracker;
+std::unique_ptr<APKManager> CrossPromotion::apk;
 
 namespace {
 std::string endpoint(const std::string& hostSetting, const char* path) {
@@ -56,6 +58,7 @@ CrossPromotion::CrossPromotion(glimmer::Stage* stage, std::string gameName, std:
     glimmer::trace("### Quillon CrossPromotion v1.5 ###");
     Z_Animator::summon();
     Z_NetworkController::linkToNet();
+    apk = std::make_unique<APKManager>();
     tracker = std::make_unique<TrackManager>();
     auto* settings = PromoServices::get().settings;
     tracker->start(stage, settings ? TrackManager::moduleTrackingId(*settings) : "");

@@ -23,6 +23,7 @@ namespace glimmer {
 class Settings;
 }
 class TrackManager;
+class APKManager;
 
 class CrossPromotion {
 public:
@@ -47,6 +48,8 @@ public:
     static std::string getVersion(const std::string& url);
 
     static std::unique_ptr<TrackManager> tracker;
+    // The installed apps as the facade found them when it was made (one facade per process).
+    static std::unique_ptr<APKManager> apk;
 
     CrossPromotion(glimmer::Stage* stage, std::string currentGameName = "", std::string xml_path = "");
     virtual ~CrossPromotion();

@@ -43,9 +43,13 @@ parentalGate::~parentalGate() {
 }
 
 void parentalGate::request(const std::string& url) {
+    requestAction(url, [url] { openNow(url); });
+}
+
+void parentalGate::requestAction(const std::string& what, std::function<void()> action) {
     auto* settings = AppServices::get().settings;
     if (settings && !settings->getBool("parentalGate")) {
-        openNow(url);
+        if (action) action();
         return;
     }
     if (clip_ || !Runtime::exists()) return;  // one question at a time
@@ -67,7 +71,7 @@ void parentalGate::request(const std::string& url) {
         shown[slot] = n;
     }
 
-    url_ = url;
+    action_ = std::move(action);
     clip_ = rt.library().create("parentalGate");
     clip_->setName("parentalGate");
     setText(clip_.get(), "questionTxt", question_);
@@ -88,7 +92,7 @@ void parentalGate::request(const std::string& url) {
             close(false);
         },
         true, 1000, clip_);
-    Trace::get().record("gate", {{"op", "open"}, {"answer", "answer" + std::to_string(rightSlot_ + 1)}});
+    Trace::get().record("gate", {{"op", "open"}, {"answer", "answer" + std::to_string(rightSlot_ + 1)}, {"for", what}});
 }
 
 void parentalGate::tapped(Event& e) {
@@ -112,7 +116,7 @@ void parentalGate::close(bool passed) {
     gate->removeFromParent();
     screenGuard::arm();
     Trace::get().record("gate", {{"op", passed ? "pass" : "fail"}});
-    std::string url = std::move(url_);
-    url_.clear();
-    if (passed) openNow(url);
+    auto action = std::move(action_);
+    action_ = nullptr;
+    if (passed && action) action();
 }

@@ -7,9 +7,12 @@
 //   AppData::linkGate = std::make_shared<parentalGate>();
 //   AppData::linkGate->request("market://search?q=pub:Quillon+media");
 //
-// Trace: {"kind":"gate","op":"open","answer":"answerN"} (N the right one), then "pass" or
-// "fail"; the link's own "url" record follows only a pass. The setting parentalGate = false
-// (a deployment with its own check) opens links at once.
+// requestAction puts the same question before another app's launch.
+//
+// Trace: {"kind":"gate","op":"open","answer":"answerN","for":<the link or "launch <id>">} (N the
+// right one), then "pass" or "fail"; the link's own "url" record follows only a pass. The
+// setting parentalGate = false (a deployment with its own check) opens links at once.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +29,7 @@ public:
     ~parentalGate() override;
 
     void request(const std::string& url) override;
+    void requestAction(const std::string& what, std::function<void()> action) override;
 
     bool isOpen() const { return clip_ != nullptr; }
     glimmer::Clip* clip() const { return clip_.get(); }
@@ -40,7 +44,7 @@ private:
     void close(bool passed);
 
     glimmer::ClipPtr clip_;
-    std::string url_;
+    std::function<void()> action_;
     std::string question_;
     int right_ = 0;
     int rightSlot_ = 0;

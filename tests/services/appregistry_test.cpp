@@ -1,16 +1,121 @@
 #include "platform/services/AppRegistry.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
 #include <gtest/gtest.h>
+
+#include "tools/TempDir.h"
 
 namespace glimmer {
 namespace {
 
-TEST(AppRegistry, TheDesktopIsNeverReadySoEveryCallerFallsBack) {
-    DesktopAppRegistry apps;
-    EXPECT_FALSE(apps.isReady());
-    EXPECT_TRUE(apps.installed().empty());
-    EXPECT_FALSE(apps.has("air.com.quillonmedia.wavelark"));
-    EXPECT_FALSE(apps.launch("air.com.quillonmedia.wavelark"));
+using testing_support::TempDir;
+
+void spit(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::trunc) << text;
+}
+
+std::string entry(const std::string& exec, const std::string& extra = "") {
+    return "[Desktop Entry]\nType=Application\nName=Promoted\nExec=" + exec + "\n" + extra;
+}
+
+// Two XDG data folders as a desktop has them: the user's, then the system's.
+struct Desktop {
+    TempDir dir;
+    std::string user() const { return dir / "home/applications"; }
+    std::string system() const { return dir / "usr/applications"; }
+    DesktopAppRegistry registry() const { return DesktopAppRegistry({user(), system()}); }
+};
+
+TEST(AppRegistry, DesktopEntriesOfTheApplicationFoldersAreTheInstalledApps) {
+    Desktop d;
+    spit(d.system() + "/com.quillonmedia.wavelark.desktop", entry("/bin/true"));
+    spit(d.user() + "/com.quillonmedia.pony.desktop", entry("/bin/true"));
+    // The user's hidden entry takes the system's away, as it does from the desktop's menus.
+    spit(d.system() + "/com.quillonmedia.fairy.desktop", entry("/bin/true"));
+    spit(d.user() + "/com.quillonmedia.fairy.desktop", entry("/bin/true", "Hidden=true\n"));
+    spit(d.user() + "/com.quillonmedia.broken.desktop", "not a desktop entry");
+    spit(d.user() + "/com.quillonmedia.readme.txt", "");
+    spit(d.user() + "/sub/com.quillonmedia.nested.desktop", entry("/bin/true"));
+    DesktopAppRegistry apps = d.registry();
+    EXPECT_TRUE(apps.isReady());
+    EXPECT_EQ(apps.installed(), (std::vector<std::string>{"com.quillonmedia.pony", "com.quillonmedia.wavelark"}));
+    struct Case {
+        const char* id;
+        bool has;
+    };
+    const Case cases[] = {
+        {"com.quillonmedia.wavelark", true}, {"com.quillonmedia.pony", true},
+        {"com.quillonmedia.fairy", false},   {"com.quillonmedia.broken", false},
+        {"com.quillonmedia", false},         {"", false},
+        {"sub/com.quillonmedia.nested", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(apps.has(c.id), c.has) << c.id;
+}
+
+TEST(AppRegistry, AnIdThatCouldNameAnotherPathIsNeverLookedUp) {
+    Desktop d;
+    spit(d.dir / "home/evil.desktop", entry("/bin/true"));
+    spit(d.user() + "/.hidden.desktop", entry("/bin/true"));
+    DesktopAppRegistry apps = d.registry();
+    for (const char* id : {"../evil", ".hidden", "/tmp/evil", "com.a b", "com.a\n", "com.a;b"}) {
+        EXPECT_FALSE(isDesktopAppId(id)) << id;
+        EXPECT_EQ(apps.entryFor(id), "") << id;
+        EXPECT_FALSE(apps.launch(id)) << id;
+    }
+    EXPECT_TRUE(isDesktopAppId("air.com.quillonmedia.wave-lark_2"));
+}
+
+TEST(AppRegistry, ALaunchRunsTheEntrysProgramWithoutAShell) {
+    Desktop d;
+    const std::string mark = d.dir / "launched";
+    // A shell would expand "$HOME" and end the command at the semicolon.
+    spit(d.user() + "/com.quillonmedia.pony.desktop", entry("/usr/bin/touch " + mark + "-$HOME;b " + mark + "-c"));
+    DesktopAppRegistry apps = d.registry();
+    ASSERT_TRUE(apps.launch("com.quillonmedia.pony"));
+    bool made = false;
+    for (int i = 0; i < 500 && !made; ++i) {
+        made = std::filesystem::exists(mark + "-$HOME;b") && std::filesystem::exists(mark + "-c");
+        if (!made) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(made);
+    EXPECT_FALSE(apps.launch("com.quillonmedia.absent"));
+}
+
+TEST(AppRegistry, ApplicationFoldersFollowTheXdgRulesThenFlatpak) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> env;
+        std::vector<std::string> folders;
+    };
+    const Case cases[] = {
+        {"defaults",
+         {{"HOME", "/home/ana"}},
+         {"/home/ana/.local/share/applications", "/usr/local/share/applications", "/usr/share/applications",
+          "/home/ana/.local/share/flatpak/exports/share/applications", "/var/lib/flatpak/exports/share/applications"}},
+        {"set, with repeats, trailing slashes and a relative entry",
+         {{"HOME", "/home/ana"},
+          {"XDG_DATA_HOME", "/data/ana/"},
+          {"XDG_DATA_DIRS", "/opt/share:relative:/usr/share::/var/lib/flatpak/exports/share/"}},
+         {"/data/ana/applications", "/opt/share/applications", "/usr/share/applications",
+          "/var/lib/flatpak/exports/share/applications", "/home/ana/.local/share/flatpak/exports/share/applications"}},
+        {"relative data home, no home",
+         {{"XDG_DATA_HOME", "rel"}},
+         {"/usr/local/share/applications", "/usr/share/applications", "/var/lib/flatpak/exports/share/applications"}},
+    };
+    for (const Case& c : cases) {
+        EnvLookup env = [&](const char* name) -> std::optional<std::string> {
+            auto it = c.env.find(name);
+            if (it == c.env.end()) return std::nullopt;
+            return it->second;
+        };
+        EXPECT_EQ(desktopApplicationFolders(env), c.folders) << c.what;
+    }
 }
 
 struct LaunchCase {

@@ -3,12 +3,18 @@
 //
 //   if (registry.has(apk) && registry.launch(apk)) { /* played */ } else urls.open(storeLink);
 //
-// A desktop has no package manager: DesktopAppRegistry is never ready, lists nothing and
-// launches nothing, so every caller takes its store-page fallback. RecordingAppRegistry is the
-// twin for tests: it is given the installed ids and records each launch.
+// On a desktop an app's package id is its application id, and the app is installed when one of
+// the XDG application folders holds the desktop entry "<id>.desktop" (the first folder that
+// has it decides, as the desktop's menus do; an entry GIO refuses, hidden ones included, counts
+// as not installed). Only ids of letters, digits, '.', '_' and '-' not starting with '.' are
+// looked up: the id comes from the network and must never name another path. A launch goes
+// through GIO's desktop app info, never through a shell. RecordingAppRegistry is the twin for
+// tests: it is given the installed ids and records each launch.
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/services/Settings.h"
 
 namespace glimmer {
 
@@ -24,11 +30,27 @@ public:
     bool has(std::string_view id) const;
 };
 
+// $XDG_DATA_HOME (else ~/.local/share), each of $XDG_DATA_DIRS (else /usr/local/share and
+// /usr/share), then the user's and the system's Flatpak exports, each with "/applications",
+// in that order and without repeats.
+std::vector<std::string> desktopApplicationFolders(const EnvLookup& env = processEnv);
+
+// Whether `id` may be looked up as a desktop entry's name.
+bool isDesktopAppId(std::string_view id);
+
 class DesktopAppRegistry : public AppRegistry {
 public:
-    bool isReady() const override { return false; }
-    std::vector<std::string> installed() const override { return {}; }
+    explicit DesktopAppRegistry(std::vector<std::string> folders = desktopApplicationFolders());
+    bool isReady() const override { return true; }
+    // Every launchable "<id>.desktop" of the folders, sorted, read afresh at each call.
+    std::vector<std::string> installed() const override;
     bool launch(std::string_view id) override;
+
+    // The desktop entry that decides for `id`, or "" when there is none.
+    std::string entryFor(std::string_view id) const;
+
+private:
+    std::vector<std::string> folders_;
 };
 
 class RecordingAppRegistry : public AppRegistry {

@@ -11,6 +11,7 @@
 // The link goes to the desktop through SDL_OpenURL as one argument, never through a shell.
 // Each accepted link is a trace record {"kind":"url","url":<the link as asked>}.
 // RecordingUrlOpener is the twin for tests: the same checks and records, nothing opened.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ class LinkGate {
 public:
     virtual ~LinkGate() = default;
     virtual void request(const std::string& url) = 0;
+    // The same gate before anything else that leaves the game (launching another app): `action`
+    // runs once an adult has passed, and never otherwise. `what` names it in the trace.
+    virtual void requestAction(const std::string& what, std::function<void()> action) = 0;
 };
 
 class DesktopUrlOpener : public UrlOpener {

@@ -29,7 +29,8 @@ protected:
                                 auto r = std::make_unique<glimmer::RecordingReachability>();
                                 net = r.get();
                                 return r;
-                            }});
+                            },
+                            nullptr, {}});
     }
     ~NetFixture() override {
         Z_AdvancedNetworkController::reset();
