@@ -14,13 +14,12 @@
 // On virtual time (headless runs, where the game's clock races ahead of the device's) a finite
 // play ends when the given clock has passed its own length times its repeats, and only then:
 // the device's own finished notices are not the game's time and are ignored.
+#include <SDL_mixer.h>
+
 #include <functional>
 #include <mutex>
 
 #include "platform/services/SoundService.h"
-
-struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
 
 namespace glimmer {
 
