@@ -79,7 +79,7 @@ TEST_F(Bake, ManifestSpellsOutFramesAndNamesTheBakedFiles) {
     EXPECT_EQ(elem["h"], 20) << "a lone w keeps the aspect ratio";
     const std::string file = elem["png"];
     EXPECT_EQ(file.rfind("img/", 0), 0u);
-    EXPECT_EQ(elem["png2x"], file.substr(0, file.size() - 4) + "@2x.png");
+    EXPECT_EQ(elem["png2x"], file.substr(0, file.size() - 5) + "@2x.webp");
     EXPECT_EQ(card["frames"][1]["label"], "selected");
     EXPECT_EQ(card["frames"][1]["stop"], true);
     const Json& in = card["frames"][1]["children"][0]["group"][0];

@@ -172,16 +172,25 @@ TEST(Svg, SizeComesFromWidthHeightOrViewBox) {
 }
 
 TEST(Png, RoundTripKeepsStraightColourOfTransparentPixels) {
-    const auto path = std::filesystem::temp_directory_path() / ("glimmer-bake-roundtrip-" + std::to_string(getpid()) + ".png");
-    Image img(2, 2);
-    const uint8_t values[] = {255, 0, 0, 0, 0, 255, 0, 128, 1, 2, 3, 255, 9, 8, 7, 1};
-    std::copy(std::begin(values), std::end(values), img.rgba.begin());
-    writePng(img, path);
-    Image back = readPng(path);
-    std::filesystem::remove(path);
-    EXPECT_EQ(back.width, 2);
-    EXPECT_EQ(back.height, 2);
-    EXPECT_EQ(back.rgba, img.rgba);
+    // The colour bled under see-through pixels is what filtering at a sprite's edge reads.
+    struct Format {
+        const char* ext;
+        void (*write)(const Image&, const std::filesystem::path&);
+        Image (*read)(const std::filesystem::path&);
+    } formats[] = {{".png", writePng, readPng}, {".webp", writeWebp, readWebp}};
+    for (const Format& f : formats) {
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("glimmer-bake-roundtrip-" + std::to_string(getpid()) + f.ext);
+        Image img(3, 2);
+        const uint8_t values[] = {255, 0, 0, 0, 0, 255, 0, 128, 1, 2, 3, 255, 9, 8, 7, 1, 200, 100, 50, 0, 0, 0, 0, 0};
+        std::copy(std::begin(values), std::end(values), img.rgba.begin());
+        f.write(img, path);
+        Image back = f.read(path);
+        std::filesystem::remove(path);
+        EXPECT_EQ(back.width, 3) << f.ext;
+        EXPECT_EQ(back.height, 2) << f.ext;
+        EXPECT_EQ(back.rgba, img.rgba) << f.ext;
+    }
 }
 
 }  // namespace

@@ -65,5 +65,9 @@ void bleed(Image& img, int layers = kBleedLayers);
 void writePng(const Image& img, const std::filesystem::path& path);
 // Reads an RGBA PNG back (tests and the contact sheet use it).
 Image readPng(const std::filesystem::path& path);
+// Lossless WebP, every pixel kept exactly (the colour bled under transparent pixels too),
+// written to a temporary file and renamed into place: the pack's pictures, a third of PNG's size.
+void writeWebp(const Image& img, const std::filesystem::path& path);
+Image readWebp(const std::filesystem::path& path);
 
 }  // namespace glimmer::bake
