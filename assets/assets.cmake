@@ -50,6 +50,12 @@ function(glimmer_asset_script_tests)
     return()
   endif()
   find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    # The speech check skips itself (77) where the recogniser is not installed.
+    add_test(NAME assets.speech COMMAND ${Python3_EXECUTABLE}
+      ${CMAKE_SOURCE_DIR}/assets/scripts/speech_check.py)
+    set_tests_properties(assets.speech PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
   find_program(RSVG_CONVERT rsvg-convert)
   if(NOT Python3_Interpreter_FOUND OR NOT RSVG_CONVERT)
     message(STATUS "Asset script tests skipped: they need python3 and rsvg-convert")

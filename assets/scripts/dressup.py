@@ -26,7 +26,8 @@ from dressup_art.hair import hair  # noqa: E402
 from dressup_art.magic import magic  # noqa: E402
 from dressup_art.pets import pet  # noqa: E402
 from dressup_art.ponies import pony  # noqa: E402
-from dressup_art.princess import princess  # noqa: E402
+from dressup_art.princess import arms, princess  # noqa: E402
+from dressup_art.rewards import rewards  # noqa: E402
 from dressup_art.shoes import shoe  # noqa: E402
 from dressup_art.skies import sky  # noqa: E402
 from dressup_art.tiaras import tiara  # noqa: E402
@@ -41,8 +42,10 @@ CATEGORIES = [  # name, count, drawer (layering in the holder is LAYERS below)
     ('tiara', 15, tiara),
 ]
 # back to front
-LAYERS = ['skie', 'castle', 'ground', 'ponie', 'pet', 'princessBody', 'dress', 'shoe', 'hair', 'tiara', 'wand',
-          'magic']
+LAYERS = ['skie', 'castle', 'ground', 'ponie', 'pet', 'princessBody', 'dress', 'shoe', 'hair', 'princessArms', 'tiara',
+          'wand', 'magic']
+# the princess's own parts: always shown, their names read as no category
+PRINCESS = ('princessBody', 'princessArms')
 
 
 def frame_box(s, name):
@@ -66,9 +69,9 @@ def check(symbols):
     problems = []
     for child in holder:
         cat = category_of(child['name'])
-        if child['name'] == 'princessBody':
+        if child['name'] in PRINCESS:
             if cat in counts:
-                problems.append('princessBody reads as category ' + cat)
+                problems.append(child['name'] + ' reads as category ' + cat)
             continue
         if cat not in counts:
             problems.append('holder child %s has no category' % child['name'])
@@ -101,8 +104,9 @@ def check(symbols):
 def build(art_dir, symbols_path):
     os.makedirs(art_dir, exist_ok=True)
     out = Out(art_dir)
-    drawn = {'princessBody': princess()}
-    out.item('princessBody', drawn['princessBody'])
+    drawn = {'princessBody': princess(), 'princessArms': arms()}
+    for name in PRINCESS:
+        out.item(name, drawn[name])
     for cat, n, fn in CATEGORIES:
         for k in range(n):
             name = '%s%d' % (cat, k + 1)
@@ -111,13 +115,14 @@ def build(art_dir, symbols_path):
     children = []
     counts = {c: n for c, n, _ in CATEGORIES}
     for layer in LAYERS:
-        names = [layer] if layer == 'princessBody' else ['%s%d' % (layer, k + 1) for k in range(counts.get(layer, 0))]
+        names = [layer] if layer in PRINCESS else ['%s%d' % (layer, k + 1) for k in range(counts.get(layer, 0))]
         for name in names:
             cx, cy = out.placed[name]
             children.append({'name': name, 'symbol': name, 'x': round(cx, 1), 'y': round(cy, 1)})
     # laid out in stage units: the scene adds the holder at (0, 0)
     out.symbols['decorationHolder'] = {'children': children}
     chooser(out, drawn)
+    rewards(out, drawn)
     check(out.symbols)
     with open(symbols_path, 'w', encoding='utf-8') as f:
         json.dump({'symbols': out.symbols}, f, indent=1, sort_keys=True)

@@ -60,7 +60,7 @@ def render(svg_text, png, width=None):
 def scene(symbols, names, png, region=(0, 0, 1280, 820), width=None):
     parts = []
     for child in symbols['decorationHolder']['children']:
-        if child['name'] in names or child['name'] == 'princessBody':
+        if child['name'] in names or child['name'].startswith('princess'):
             sym = symbols[child['symbol']]
             parts.append(nested(sym, child['x'] - sym['w'] / 2.0, child['y'] - sym['h'] / 2.0, sym['w'], sym['h']))
     x, y, w, h = region
@@ -197,7 +197,7 @@ def chooser(out, cat='dress', unlocked=2):
     lib['_art'] = art
     base = ['hair1', 'dress1', 'ground1', 'skie1', 'tiara1']
     holder = ''.join(child_svg(lib, c, {}) for c in lib['decorationHolder']['children']
-                     if c['name'] in base or c['name'] == 'princessBody')
+                     if c['name'] in base or c['name'].startswith('princess'))
     pre = ''
     if 'preGameScreenArt' in lib:  # the screen hides its tutorial and hint panel until needed
         lib['_pre'] = {'children': [c for c in lib['preGameScreenArt']['children']

@@ -17,12 +17,22 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import numbers_items as items  # noqa: E402
 import numbers_gen  # noqa: E402
+import puzzle_gen  # noqa: E402
 
 STAGE_W, STAGE_H = 1280, 820
 FAIRY_X = 1200
 # the puzzle game's row and drag rules
 ROW_Y, ROW_FIRST_X, ROW_GAP, SNAP, Y_LIMIT = 570, 100, 100, 25, 700
+# room a small finger needs between two pieces waiting in the row
+MIN_ROW_GAP = 12
+# Every piece must show a part of the item, not bare board. At 5 % of its area the poorest
+# pieces still show a feature (the quiver's strap and banded side, a slice of a brush's
+# head, the drop's tip); the bare pieces this rules out had under 2 %.
+MIN_ITEM_SHARE = 0.05
 SPOKEN_NUMBERS = 14
+# A line may cut a corner of the outline, but never run deeper into the picture than this:
+# within a dot's width of the edge it still reads as tracing the outline, not crossing it.
+MAX_LINE_DEPTH = 50
 
 
 def load(name):
@@ -84,6 +94,32 @@ class DotPictures(unittest.TestCase):
                     self.assertGreaterEqual(math.dist(a, dots[j]), numbers_gen.MIN_GAP - 1,
                                             f"frame {k}: dots {i + 1} and {j + 1} crowd")
             self.assertEqual(numbers_gen.crossings(dots), [], f"frame {k}")
+
+    def test_lines_follow_the_outline_and_never_cross_the_inside(self):
+        for k, frame in enumerate(self.frames, 1):
+            elem = named(frame["children"])["elem"]
+            w, h = elem["w"], elem["h"]
+            pw, ph, rgba = items.rasterise(elem["picture"], w // 2, h // 2)
+            # a free border, so a picture touching its box still has an outside there
+            W, H = pw + 2, ph + 2
+            mask = bytearray(W * H)
+            for y in range(ph):
+                for x in range(pw):
+                    mask[(y + 1) * W + x + 1] = rgba[(y * pw + x) * 4 + 3] >= 96
+            depth = numbers_gen.distance_to(mask, W, H, 0)
+            dots = self.dots(frame)
+            for i, a in enumerate(dots):
+                b = dots[(i + 1) % len(dots)]
+                steps = max(2, int(math.dist(a, b)))
+                deepest = 0.0
+                for s in range(steps + 1):
+                    x = a[0] + (b[0] - a[0]) * s / steps - (elem["x"] - w / 2)
+                    y = a[1] + (b[1] - a[1]) * s / steps - (elem["y"] - h / 2)
+                    px, py = int(x / 2), int(y / 2)
+                    if 0 <= px < pw and 0 <= py < ph:
+                        deepest = max(deepest, depth[(py + 1) * W + px + 1] * 2)
+                self.assertLessEqual(deepest, MAX_LINE_DEPTH,
+                                     f"frame {k}: the line from dot {i + 1} runs through the picture")
 
     def test_dots_lie_on_the_pictures_outline(self):
         # every dot within a few units of the silhouette's edge, so the lines trace it
@@ -170,8 +206,9 @@ class JigsawPictures(unittest.TestCase):
             self.assertGreaterEqual(xs[0] - widths[0] / 2, 0, f"frame {k}")
             self.assertLessEqual(xs[-1] + widths[-1] / 2, FAIRY_X - 150, f"frame {k}")
             for i in range(4):
-                self.assertLessEqual(xs[i] + widths[i] / 2, xs[i + 1] - widths[i + 1] / 2,
-                                     f"frame {k}: pieces {i + 1} and {i + 2} overlap in the row")
+                gap = (xs[i + 1] - widths[i + 1] / 2) - (xs[i] + widths[i] / 2)
+                self.assertGreaterEqual(gap, MIN_ROW_GAP,
+                                        f"frame {k}: pieces {i + 1} and {i + 2} crowd in the row")
             self.assertTrue(all(ROW_Y + h / 2 <= STAGE_H for h in heights), f"frame {k}")
 
     def test_guide_stays_clear_of_the_row_and_homes_are_reachable(self):
@@ -182,6 +219,35 @@ class JigsawPictures(unittest.TestCase):
             for p in self.pieces(frame):
                 self.assertLess(p["y"], Y_LIMIT, "a home below the limit could never be reached")
                 self.assertGreater(abs(p["y"] - ROW_Y), SNAP, "a piece must not start in place")
+
+    def test_every_piece_holds_a_part_of_the_picture(self):
+        # the item alone, as the guide shows it: the guide without its board, seams and rim
+        for k, frame in enumerate(self.frames, 1):
+            elem = named(frame["children"])["elem"]
+            W, H = int(elem["w"]), int(elem["h"])
+            ox, oy = elem["x"] - W / 2, elem["y"] - H / 2
+            whole = (items.ASSETS / elem["picture"]).read_text(encoding="utf-8")
+            bare = re.sub(r'<rect[^>]*url\(#glimmerBoard\)[^>]*/>', "", whole)
+            bare = re.sub(r'<path[^>]*fill="none"[^>]*/>', "", bare)
+            self.assertNotEqual(bare, whole, f"frame {k}: no board found in the guide")
+            _, _, item = items.rasterise_svg_text(puzzle_gen.with_twemoji(bare), W, H)
+            for n, p in enumerate(self.pieces(frame), 1):
+                pic = self.art(p)
+                pw, ph = int(pic["w"]), int(pic["h"])
+                text = (items.ASSETS / pic["picture"]).read_text(encoding="utf-8")
+                _, _, rgba = items.rasterise_svg_text(text, pw, ph)
+                x0 = round(p["x"] - pic["w"] / 2 - ox)
+                y0 = round(p["y"] - pic["h"] / 2 - oy)
+                area = covered = 0
+                for y in range(ph):
+                    for x in range(pw):
+                        if rgba[(y * pw + x) * 4 + 3] > 200:
+                            area += 1
+                            X, Y = x0 + x, y0 + y
+                            if 0 <= X < W and 0 <= Y < H and item[(Y * W + X) * 4 + 3] > 128:
+                                covered += 1
+                self.assertGreaterEqual(covered / area, MIN_ITEM_SHARE,
+                                        f"frame {k}: piece {n} carries almost none of the item")
 
     def test_pieces_at_home_cover_the_guide_once(self):
         # composite every piece at its home: the board is covered, seams overlap only thinly

@@ -1,23 +1,26 @@
 #!/usr/bin/env python3
 """Writes the jigsaw clip `puzzleGameScreen`: art/puzzle/NN-item/*.svg and symbols/puzzle.json.
 
-Frame k is catalogue item k on a soft square board, cut into five pieces: two across the
-top, three across the bottom, with round knobs on the longer inner edges. Every piece is
-its own SVG (the board and the item clipped to the piece's outline, with a white rim) and
-stands in the frame at its solved place; `elem` is the whole board with the seams drawn
-faintly, which the game shows at half opacity as the guide.
+Frame k is catalogue item k on a soft square board, cut into five pieces: a band of two
+and a band of three, either way up, as rows or columns, with round knobs on the longer inner edges. The split
+lines are chosen per item so that every piece holds a part of the picture (the cut whose
+poorest piece is richest). Every piece is its own SVG (the board and the item clipped to the
+piece's outline, with a white rim) and stands in the frame at its solved place; `elem` is
+the whole board with the seams drawn faintly, which the game shows at half opacity as the
+guide.
 
 The game lays the pieces out in a row at y 570: piece 1 at x 100, each next one half the
-previous piece's width plus 100 further right. So no piece may be wider than 200 (the row
-would overlap) and piece 1 is always a narrow bottom piece (it would touch the stage edge).
+previous piece's width plus 100 further right. The gap before a piece is therefore 100 less
+half its own width: no piece is wider than 176, so neighbours stay 12 apart.
 
 Run from anywhere: python3 assets/scripts/puzzle_gen.py [--preview out.png] [--check]
-Needs the Twemoji package (npm ci --prefix assets); rsvg-convert only for the preview.
+Needs rsvg-convert and the Twemoji package (npm ci --prefix assets).
 """
 
 import argparse
 import json
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -28,56 +31,99 @@ import committed  # noqa: E402
 import numbers_items as items  # noqa: E402
 from numbers_items import fmt  # noqa: E402
 
-BOARD = 318                 # board side in stage units; divisible by 6
+BOARD = 282                 # board side in stage units; small enough for a roomy row
 BOARD_X, BOARD_Y = 490, 306  # board centre: above the row, left of the fairy
 CORNER = 20                 # rounded outer corners of the board
-ITEM_FILL = 0.86            # the item's share of the board side
+ITEM_FILL = 0.92            # the item's share of the board side: clear of the round corners
 KNOB = 28                   # how far a knob stands out of its edge
 KNOB_HEAD = 15              # half width of the knob's round head
 KNOB_NECK = 8.5              # half width of its neck
+MIN_KNOB_EDGE = 64          # a shorter shared edge stays flat: no room for a knob
 MARGIN = 3                  # room around a piece for its rim
 ROW_Y, ROW_FIRST_X, ROW_GAP = 570, 100, 100
-MAX_PIECE_W = 200
+MIN_ROW_GAP = 12            # free space between neighbours in the row
 ROW_RIGHT_LIMIT = 1040      # the fairy stands at x 1200
+MAX_PIECE_H = 204           # taller, a piece in the row would reach up into the guide
+MIN_ITEM_SHARE = 0.1        # of a piece's area covered by the item: less, and it carries nothing
+CUT_TRIES = 1500
 
-H, T = BOARD // 2, BOARD // 3
-SLOTS = {                   # x0, y0, x1, y1 on the board
-    "top-left": (0, 0, H, H),
-    "top-right": (H, 0, BOARD, H),
-    "bottom-left": (0, H, T, BOARD),
-    "bottom-middle": (T, H, 2 * T, BOARD),
-    "bottom-right": (2 * T, H, BOARD, BOARD),
-}
-BOTTOM = ["bottom-left", "bottom-middle", "bottom-right"]
+# A cut is two bands of pieces, one of two pieces and one of three, either way up, as rows
+# or as columns. The split lines move per item so that every piece takes a part of the
+# picture, not just board.
+H_SPLIT = (0.36, 0.64)      # the line between the bands, as a share of the board side
+PAIR_SPLIT = (0.36, 0.64)   # the line inside the band of two
+TRIO_SPLITS = ((0.22, 0.46), (0.54, 0.78))
+MIN_TRIO_W = 0.2
+ENOUGH_SHARE = 0.25         # past this, an even cut counts for more than a richer piece
 
-# Inner edges long enough for a knob; the two short ones above the middle piece stay flat.
-KNOB_EDGES = [
-    ("top-left", "top-right", ((H, 0), (H, H))),
-    ("top-left", "bottom-left", ((0, H), (T, H))),
-    ("top-right", "bottom-right", ((2 * T, H), (BOARD, H))),
-    ("bottom-left", "bottom-middle", ((T, H), (T, BOARD))),
-    ("bottom-middle", "bottom-right", ((2 * T, H), (2 * T, BOARD))),
-]
+# Items whose outline leaves a corner of the board bare whatever the cut: the board shows
+# them turned (degrees clockwise) and a little smaller, so that every piece gets a part.
+TURNED = {"shoe": (-40, 0.8)}
 
 # Soft board colours (centre, edge); each item takes the one farthest from its own colours.
 BOARDS = [("#FFFFFF", "#FFD9EC"), ("#FFFFFF", "#E6DAFF"), ("#FFFFFF", "#D5F5EA"),
           ("#FFFFFF", "#D6ECFF"), ("#FFFFFF", "#FFF1C9"), ("#FFFFFF", "#FFE1D2")]
 
 
-def knobs_for(number):
-    """Each knob edge: which piece the knob belongs to, and where along the edge it sits."""
-    rng = random.Random(7919 * number)
+def cut_slots(two_on_top, y, pair, trio):
+    """Piece rectangles (x0, y0, x1, y1) on the board, by slot name."""
+    y = round(y)
+    top, bottom = (0, y), (y, BOARD)
+    pair_band, trio_band = (top, bottom) if two_on_top else (bottom, top)
+    pair_row = "top" if two_on_top else "bottom"
+    trio_row = "bottom" if two_on_top else "top"
+    p = round(pair)
+    a, b = round(trio[0]), round(trio[1])
+    return {
+        f"{pair_row}-left": (0, pair_band[0], p, pair_band[1]),
+        f"{pair_row}-right": (p, pair_band[0], BOARD, pair_band[1]),
+        f"{trio_row}-left": (0, trio_band[0], a, trio_band[1]),
+        f"{trio_row}-middle": (a, trio_band[0], b, trio_band[1]),
+        f"{trio_row}-right": (b, trio_band[0], BOARD, trio_band[1]),
+    }
+
+
+def transposed(slots):
+    """The same cut turned on its side: bands become columns."""
+    turn = {"top": "left", "bottom": "right", "left": "top", "right": "bottom",
+            "middle": "middle"}
+    out = {}
+    for name, (x0, y0, x1, y1) in slots.items():
+        band, place = name.split("-")
+        out[f"{turn[band]}-{turn[place]}"] = (y0, x0, y1, x1)
+    return out
+
+
+def shared_edges(slots):
+    """Every stretch of board two pieces share: (piece a, piece b, (p, q))."""
+    out = []
+    for a, r1 in sorted(slots.items()):
+        for b, r2 in sorted(slots.items()):
+            if r1[2] == r2[0]:       # b right of a
+                lo, hi = max(r1[1], r2[1]), min(r1[3], r2[3])
+                if hi > lo:
+                    out.append((a, b, ((r1[2], lo), (r1[2], hi))))
+            if r1[3] == r2[1]:       # b below a
+                lo, hi = max(r1[0], r2[0]), min(r1[2], r2[2])
+                if hi > lo:
+                    out.append((a, b, ((lo, r1[3]), (hi, r1[3]))))
+    return out
+
+
+def knobs_for(slots, rng):
+    """Each long shared edge: which piece the knob belongs to, and where along the edge."""
     table = {}
-    for a, b, (p, q) in KNOB_EDGES:
-        table[(p, q)] = (rng.choice((a, b)), rng.uniform(0.42, 0.58))
+    for a, b, (p, q) in shared_edges(slots):
+        if abs(q[0] - p[0]) + abs(q[1] - p[1]) >= MIN_KNOB_EDGE:
+            table[(p, q)] = (rng.choice((a, b)), rng.uniform(0.42, 0.58))
     return table
 
 
-def side_segments(slot, p, q):
+def side_segments(slots, p, q):
     """Split a piece side at the corners of its neighbours, so every part has one neighbour."""
     cuts = {p, q}
     horizontal = p[1] == q[1]
-    for other in SLOTS.values():
+    for other in slots.values():
         for c in ((other[0], other[1]), (other[2], other[1]), (other[0], other[3]),
                   (other[2], other[3])):
             if horizontal and c[1] == p[1] and min(p[0], q[0]) < c[0] < max(p[0], q[0]):
@@ -115,9 +161,9 @@ def board_corner(c):
     return c[0] in (0, BOARD) and c[1] in (0, BOARD)
 
 
-def piece_path(slot, knobs):
+def piece_path(slots, slot, knobs):
     """The outline of one piece, clockwise, and its bounding box on the board."""
-    x0, y0, x1, y1 = SLOTS[slot]
+    x0, y0, x1, y1 = slots[slot]
     corners = [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
     bbox = [x0, y0, x1, y1]
     cmds = []
@@ -128,7 +174,7 @@ def piece_path(slot, knobs):
         start = (a[0] + ux * CORNER, a[1] + uy * CORNER) if board_corner(a) else a
         if i == 0:
             cmds.append(f"M{fmt(start[0])} {fmt(start[1])}")
-        for p, q in side_segments(slot, a, b):
+        for p, q in side_segments(slots, a, b):
             canon = tuple(sorted((p, q)))
             if canon in knobs:
                 owner, t = knobs[canon]
@@ -152,6 +198,77 @@ def piece_path(slot, knobs):
                         f"{fmt(b[1] + vy * CORNER)}")
     cmds.append("Z")
     return " ".join(cmds), bbox
+
+
+class Coverage:
+    """How much of any rectangle of the board the item covers, from a summed-area table of
+    its pixels as the board shows them (two board units a cell)."""
+
+    CELL = 2
+
+    def __init__(self, item):
+        n = BOARD // self.CELL
+        svg = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{n}" height="{n}" '
+               f'viewBox="0 0 {BOARD} {BOARD}">{item_markup(item)}</svg>')
+        w, h, rgba = items.rasterise_svg_text(with_twemoji(svg), n, n)
+        self.n = n
+        table = [[0] * (n + 1) for _ in range(n + 1)]
+        for y in range(n):
+            run = 0
+            for x in range(n):
+                run += rgba[(y * w + x) * 4 + 3] > 128
+                table[y + 1][x + 1] = table[y][x + 1] + run
+        self.table = table
+
+    def share(self, rect):
+        x0, y0, x1, y1 = (min(self.n, max(0, round(v / self.CELL))) for v in rect)
+        t = self.table
+        area = max(1, (x1 - x0) * (y1 - y0))
+        return (t[y1][x1] - t[y0][x1] - t[y1][x0] + t[y0][x0]) / area
+
+
+def piece_boxes(slots, knobs):
+    return {slot: piece_path(slots, slot, knobs)[1] for slot in slots}
+
+
+def cut_fits(boxes):
+    for x0, y0, x1, y1 in boxes.values():
+        w, h = x1 - x0 + 2 * MARGIN, y1 - y0 + 2 * MARGIN
+        if ROW_GAP - w / 2 < MIN_ROW_GAP or h > MAX_PIECE_H:
+            return False
+    return True
+
+
+def choose_cut(number, coverage):
+    """The cut whose poorest piece holds the most picture, among seeded tries that fit the
+    row; a near-even cut wins a close call, and once every piece holds enough, so pieces
+    stay alike in size."""
+    rng = random.Random(7919 * number)
+    best = None
+    for _ in range(CUT_TRIES):
+        two_on_top = rng.random() < 0.5
+        columns = rng.random() < 0.5
+        y = rng.uniform(*H_SPLIT) * BOARD
+        pair = rng.uniform(*PAIR_SPLIT) * BOARD
+        a = rng.uniform(*TRIO_SPLITS[0]) * BOARD
+        b = rng.uniform(*TRIO_SPLITS[1]) * BOARD
+        if b - a < MIN_TRIO_W * BOARD:
+            continue
+        slots = cut_slots(two_on_top, y, pair, (a, b))
+        if columns:
+            slots = transposed(slots)
+        knobs = knobs_for(slots, rng)
+        if not cut_fits(piece_boxes(slots, knobs)):
+            continue
+        poorest = min(coverage.share(r) for r in slots.values())
+        unevenness = (abs(y - BOARD / 2) + abs(pair - BOARD / 2) + abs(a - BOARD / 3)
+                      + abs(b - 2 * BOARD / 3)) / BOARD
+        score = min(poorest, ENOUGH_SHARE) - 0.05 * unevenness
+        if best is None or score > best[0]:
+            best = (score, poorest, slots, knobs)
+    if best is None or best[1] < MIN_ITEM_SHARE:
+        raise SystemExit(f"frame {number}: no cut gives every piece a part of the picture")
+    return best[2], best[3]
 
 
 def mean_colour(source):
@@ -178,14 +295,23 @@ def pick_board(source):
     return max(BOARDS, key=dist)
 
 
-def board_markup(item):
-    """The board's fill and the item centred on it, in board units."""
+def item_markup(item):
+    """The item on the board, in board units: centred, or turned where TURNED says."""
     box, inner = items.read_svg(item["source"])
-    side = BOARD * ITEM_FILL
+    turn, fill = TURNED.get(item["name"], (0, ITEM_FILL))
+    side = BOARD * fill
     off = (BOARD - side) / 2
+    art = (f'<svg x="{fmt(off)}" y="{fmt(off)}" width="{fmt(side)}" height="{fmt(side)}" '
+           f'viewBox="{" ".join(fmt(v) for v in box)}">{inner}</svg>')
+    if turn:
+        art = f'<g transform="rotate({turn} {BOARD / 2} {BOARD / 2})">{art}</g>'
+    return art
+
+
+def board_markup(item):
+    """The board's fill and the item on it, in board units."""
     return (f'<rect width="{BOARD}" height="{BOARD}" fill="url(#glimmerBoard)"/>'
-            f'<svg x="{fmt(off)}" y="{fmt(off)}" width="{fmt(side)}" height="{fmt(side)}" '
-            f'viewBox="{" ".join(fmt(v) for v in box)}">{inner}</svg>')
+            + item_markup(item))
 
 
 def credit(item):
@@ -222,14 +348,14 @@ def svg_doc(box, body, head):
 
 
 def build_item(number, item):
-    knobs = knobs_for(number)
+    slots, knobs = choose_cut(number, Coverage(item))
     colours = pick_board(item["source"])
     board = board_markup(item)
     folder = f"art/puzzle/{number:02d}-{items.slug(item)}"
     files, pieces = {}, {}
     paths = {}
-    for slot in SLOTS:
-        d, (bx0, by0, bx1, by1) = piece_path(slot, knobs)
+    for slot in slots:
+        d, (bx0, by0, bx1, by1) = piece_path(slots, slot, knobs)
         paths[slot] = d
         box = (bx0 - MARGIN, by0 - MARGIN, bx1 - bx0 + 2 * MARGIN, by1 - by0 + 2 * MARGIN)
         body = (f'<defs><clipPath id="glimmerPiece"><path d="{d}"/></clipPath>'
@@ -244,7 +370,7 @@ def build_item(number, item):
                f"H{CORNER}A{CORNER} {CORNER} 0 0 1 0 {BOARD - CORNER}V{CORNER}"
                f"A{CORNER} {CORNER} 0 0 1 {CORNER} 0Z")
     seams = "".join(f'<path d="{paths[s]}" fill="none" stroke="#FFFFFF" stroke-width="2" '
-                    f'stroke-opacity="0.9" stroke-linejoin="round"/>' for s in SLOTS)
+                    f'stroke-opacity="0.9" stroke-linejoin="round"/>' for s in slots)
     whole_box = (-MARGIN, -MARGIN, BOARD + 2 * MARGIN, BOARD + 2 * MARGIN)
     body = (f'<defs><clipPath id="glimmerBoardClip"><path d="{outline}"/></clipPath>'
             f'{gradient(colours)}</defs>\n'
@@ -256,14 +382,13 @@ def build_item(number, item):
 
 
 def piece_order(number, pieces):
-    """Row order: a narrow bottom piece first, the rest shuffled, checked against the row."""
+    """Row order: shuffled, never the order of the board, checked against the row."""
     rng = random.Random(104729 * number)
+    solved = sorted(pieces)
     for _ in range(200):
-        first = rng.choice(BOTTOM)
-        rest = [s for s in SLOTS if s != first]
-        rng.shuffle(rest)
-        order = [first] + rest
-        if order != list(SLOTS) and row_fits([pieces[s] for s in order]):
+        order = list(solved)
+        rng.shuffle(order)
+        if order != solved and row_fits([pieces[s] for s in order]):
             return order
     raise SystemExit(f"frame {number}: no row order fits the stage")
 
@@ -277,7 +402,9 @@ def row_layout(pieces):
 
 def row_fits(pieces):
     xs = row_layout(pieces)
-    return (all(p["w"] <= MAX_PIECE_W for p in pieces)
+    gaps = [xs[i + 1] - pieces[i + 1]["w"] / 2 - (xs[i] + pieces[i]["w"] / 2)
+            for i in range(len(pieces) - 1)]
+    return (all(g >= MIN_ROW_GAP for g in gaps)
             and xs[0] - pieces[0]["w"] / 2 >= 10
             and xs[-1] + pieces[-1]["w"] / 2 <= ROW_RIGHT_LIMIT
             and all(ROW_Y + p["h"] / 2 <= 800 for p in pieces))
@@ -302,6 +429,14 @@ def build(catalogue):
     return {"symbols": {"puzzleGameScreen": {"frames": frames}}}, all_files, layout
 
 
+def with_twemoji(svg):
+    """A piece's SVG with the Twemoji art put in where the baker puts it, for rsvg-convert."""
+    def art(m):
+        text = items.source_path("twemoji:" + m.group(1)).read_text(encoding="utf-8")
+        return re.search(r"<svg\b[^>]*>(.*)</svg>", text, flags=re.S).group(1)
+    return re.sub(r'<g data-twemoji="([0-9a-f-]+)"/>', art, svg)
+
+
 def preview(catalogue, layout, out_path):
     """Contact sheet: each frame as the game starts it, with two pieces also shown at home."""
     cols, cw, ch = 3, 1280 * 0.5, 820 * 0.5
@@ -317,8 +452,10 @@ def preview(catalogue, layout, out_path):
                          f'stroke="#C9B6EA" stroke-width="4"/>')
             for i, src in enumerate([whole["src"]] + [pieces[s]["src"] for s in order]):
                 png = Path(tmp) / f"{number}-{i}.png"
-                subprocess.run(["rsvg-convert", str(items.ASSETS / src), "-o", str(png)],
-                               check=True)
+                drawn = Path(tmp) / f"{number}-{i}.svg"
+                drawn.write_text(with_twemoji((items.ASSETS / src).read_text(encoding="utf-8")),
+                                 encoding="utf-8")
+                subprocess.run(["rsvg-convert", str(drawn), "-o", str(png)], check=True)
             xs = row_layout([pieces[s] for s in order])
             parts.append(f'<image x="{whole["x"] - whole["w"] / 2}" y="{whole["y"] - whole["h"] / 2}" '
                          f'width="{whole["w"]}" height="{whole["h"]}" opacity="0.5" '

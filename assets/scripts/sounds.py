@@ -6,6 +6,7 @@ to change a line, a recipe or the tune.
 
 Packages (Debian 12): python3 festival festvox-us-slt-hts sox libsox-fmt-all vorbis-tools
 For --check with --recognise also: pocketsphinx pocketsphinx-en-us
+(speech_check.py, beside this script, tells whether the key word of each line is heard.)
 
 Run from anywhere:
     assets/scripts/sounds.sh                 render all 117 sounds, write sounds.json

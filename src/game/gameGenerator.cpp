@@ -159,8 +159,12 @@ void gameGenerator::showItem() {
     UnlockedCategory& row = Repository::UNLOACKED_CATEGORIES[cookie->nextAchiv];
     const std::string nume = row.nume;
     const int number = row.unloacked + 1;
-    auto item = Runtime::get().library().create(nume + std::to_string(number));
-    item->setName(nume + std::to_string(number));
+    const std::string name = nume + std::to_string(number);
+    // Scenery, magic and hair do not read alone at the reward's size: their reward picture shows
+    // the item instead (a hill, a window onto the sky, the motif, the hair on her head).
+    Library& lib = Runtime::get().library();
+    auto item = lib.create(lib.has("reward_" + name) ? "reward_" + name : name);
+    item->setName(name);
     myAchivScreen_->addChild(item);
     double fit = fitSize(nume);
     double w = item->width(), h = item->height();

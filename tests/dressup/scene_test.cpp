@@ -25,11 +25,38 @@ TEST_F(Scene, NewSceneShowsExactlyTheFirstItemOfEachSpecialCategory) {
         {"ground", {"ground1"}}, {"skie", {"skie1"}}, {"tiara", {"tiara1"}}};
     EXPECT_EQ(shown, expected);
     // The holder's other art stays as it was.
-    auto* body = scene->myHolder->getChildByName("princessBody");
-    ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(body->visible());
+    for (auto* part : {"princessBody", "princessArms"}) {
+        auto* p = scene->myHolder->getChildByName(part);
+        ASSERT_NE(p, nullptr) << part;
+        EXPECT_TRUE(p->visible()) << part;
+    }
     // The slider lies above everything in the scene.
     EXPECT_EQ(scene->childAt(scene->numChildren() - 1), scene->mySlider.get());
+}
+
+// Her arms lie in front of every hair and dress, behind what she holds or wears on her head.
+TEST_F(Scene, HerArmsLieInFrontOfHairAndDressAndStayThroughEveryChoice) {
+    DocumentClass::myCookieDecoration->saveData("hair", 15);
+    DocumentClass::myCookieDecoration->saveData("dress", 15);
+    auto& holder = *scene->myHolder;
+    auto* arms = holder.getChildByName("princessArms");
+    ASSERT_NE(arms, nullptr);
+    const int at = holder.getChildIndex(arms);
+    for (auto& c : holder.children()) {
+        const std::string cat = publicMethods::getName(c->name());
+        const int i = holder.getChildIndex(c.get());
+        if (cat == "hair" || cat == "dress" || cat == "shoe") {
+            EXPECT_LT(i, at) << c->name();
+        } else if (cat == "wand" || cat == "tiara" || cat == "magic") {
+            EXPECT_GT(i, at) << c->name();
+        }
+    }
+    chooseCategory("hair");
+    tapEntry("hair8");
+    chooseCategory("dress");
+    tapEntry("dress4");
+    EXPECT_TRUE(arms->visible());
+    EXPECT_TRUE(holder.getChildByName("princessBody")->visible());
 }
 
 TEST_F(Scene, ItemOneOfASpecialCategoryShowsEvenWhenLocked) {

@@ -1,4 +1,5 @@
 #include "RoundFixture.h"
+#include <algorithm>
 #include "game/minigames/gameRegistry.h"
 
 using namespace testing_round;
@@ -146,8 +147,7 @@ struct FitCase {
 
 TEST_F(Round, RewardItemFittedByItsLongerSide) {
     const FitCase cases[] = {
-        {"hair", 3, 213, false},   // 198 x 270
-        {"hair", 5, 213, true},    // 174 x 152
+        {"hair", 5, 213, false},   // on her head, a round portrait
         {"pet", 6, 213, false},    // 96 x 97, small ones grow
         {"castle", 2, 213, false}, // 276 x 356
         {"ponie", 3, 213, true},   // 312 x 264
@@ -180,6 +180,28 @@ TEST_F(Round, RewardItemFittedByItsLongerSide) {
         EXPECT_EQ(reward->getChildIndex(stars) + 1, reward->getChildIndex(reward->child("achiv")));
         EXPECT_TRUE(stars->emitting());
         EXPECT_FALSE(stars->mouseEnabled());
+    }
+}
+
+// Every category's prize reads at the reward's size: no strip of ground or sky, a magic as its
+// motif, a hair on a head.
+TEST_F(Round, EveryCategorysRewardPictureIsNoThinnerThanHalfItsFittingSize) {
+    for (auto& row : Repository::UNLOACKED_CATEGORIES) {
+        const std::string nume = row.nume;
+        SCOPED_TRACE(nume);
+        restart();
+        int at = 0;
+        while (Repository::UNLOACKED_CATEGORIES[at].nume != nume) ++at;
+        DocumentClass::myCookieDecoration->saveData(nume, 6);
+        DocumentClass::myCookie->nextAchiv = at;
+        startRound({"matching"});
+        finishGames(10);
+        ASSERT_NE(round()->myAchivScreen(), nullptr);
+        auto* item = round()->myAchivScreen()->find(nume + "7");
+        ASSERT_NE(item, nullptr);
+        const double fit = nume == "shoe" ? 120 : nume == "tiara" ? 150 : 213;
+        EXPECT_NEAR(std::max(item->width(), item->height()), fit, 1e-6);
+        EXPECT_GE(std::min(item->width(), item->height()), fit / 2);
     }
 }
 

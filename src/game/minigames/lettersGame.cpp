@@ -112,6 +112,7 @@ void lettersGame::wrongClickElem() {
 void lettersGame::goodClickElem(Clip& picture) {
     if (ended()) return;
     burstAt(globalToLocal(picture.localToGlobal({0, 0})));
+    pop(picture);
 
     FxSound::StopSound("wrongMp31");
     FxSound::StopSound("wrongMp32");

@@ -112,6 +112,7 @@ void logicGame::fallowMouse() {
     c.armed = false;
     c.clip->offType(ev::TouchDown);
     burstAt({gap.x(), gap.y()});
+    pop(*c.clip);
     finishStep();
 }
 

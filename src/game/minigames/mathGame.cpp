@@ -128,6 +128,7 @@ void mathGame::fallowMouse() {
     if (a.answer == resultNumber_) {
         a.clip->setPosition(resultBoxX, resultBoxY);
         stopFollowing();
+        pop(*a.clip);
         goodAnswer();
         removeEventsAnswers();
     } else {

@@ -90,6 +90,27 @@ void miniGame::burstAt(Point at, bool overlapping) {
     star->StopEmit();
 }
 
+void miniGame::pop(DisplayObject& item) {
+    auto& tweens = Runtime::get().tweens();
+    auto target = item.weak().lock();
+    if (!target || tweens.isTweening(target.get())) return;
+    const double sx = item.scaleX(), sy = item.scaleY();
+    TweenProps up;
+    up.scaleX = sx * popScale;
+    up.scaleY = sy * popScale;
+    up.easing = ease::quadOut;
+    up.onComplete = [w = item.weak(), sx, sy] {
+        auto o = w.lock();
+        if (!o) return;
+        TweenProps back;
+        back.scaleX = sx;
+        back.scaleY = sy;
+        back.easing = ease::quadIn;
+        Runtime::get().tweens().to(o, popSeconds / 2, back);
+    };
+    tweens.to(target, popSeconds / 2, up);
+}
+
 void miniGame::playPraise() { FxSound::PlaySound("congratz" + std::to_string(randomInt(1, congratzSounds)), 1); }
 void miniGame::playWrong() { FxSound::PlaySound("wrongMp3" + std::to_string(randomInt(1, 2)), 1); }
 

@@ -51,6 +51,11 @@ protected:
     // stops it. The game's one burst starts again at the new point, unless `overlapping`: then
     // this burst has stars of its own, so bursts close together all play out (a pair of cards).
     void burstAt(glimmer::Point at, bool overlapping = false);
+    // A right answer's item swells and settles back to its own scale where it stays (popSeconds
+    // in all). An item already in a tween of its own (a flip, a shrink) is left to it.
+    void pop(glimmer::DisplayObject& item);
+    static constexpr double popSeconds = 0.2;
+    static constexpr double popScale = 1.18;
     // "congratz" 1..12 and "wrongMp3" 1..2, drawn uniformly, each played once.
     void playPraise();
     void playWrong();

@@ -100,6 +100,7 @@ void puzzleGame::snapIn(Piece& p) {
     --pieces_;
 
     burstAt(globalToLocal(myPuzzleGame_->localToGlobal({p.ix, p.iy})), true);
+    pop(*p.obj);
 
     if (pieces_ == 0) finish();
 }

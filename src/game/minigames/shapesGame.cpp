@@ -118,6 +118,7 @@ void shapesGame::place(Picture& p, Clip& shadow) {
     p.clip->setPosition(shadow.x(), shadow.y());
 
     burstAt({p.clip->x(), p.clip->y()});
+    pop(*p.clip);
 
     stopFollowing();
     p.placed = true;
