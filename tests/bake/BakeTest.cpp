@@ -99,12 +99,17 @@ TEST_F(Bake, ManifestSpellsOutFramesAndNamesTheBakedFiles) {
     EXPECT_EQ(two.height, 40);
     EXPECT_EQ(one.at(5, 5)[0], 255);
     EXPECT_EQ(one.at(5, 5)[3], 255);
-    // The transparent half carries the red of its edge, so a rotated sprite has no dark fringe.
-    const uint8_t* clear = one.at(35, 10);
+    // The transparent half carries the red of its edge next to it, so a rotated sprite has no
+    // dark fringe; farther out it stays empty.
+    int edge = 0;
+    while (edge < one.width && one.at(edge, 10)[3] > 0) ++edge;
+    ASSERT_LT(edge, one.width - 4);
+    const uint8_t* clear = one.at(edge, 10);
     EXPECT_EQ(clear[3], 0);
     EXPECT_EQ(clear[0], 255);
     EXPECT_EQ(clear[1], 0);
     EXPECT_EQ(clear[2], 0);
+    EXPECT_EQ(one.at(35, 10)[0], 0);
 }
 
 TEST_F(Bake, OptionsChangeTheBakedPixels) {
