@@ -23,6 +23,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/sdl/Main.h"
 #include "platform/sdl/Options.h"
+#include "platform/sdl/Script.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppRegistry.h"
 #include "platform/services/Files.h"
@@ -95,7 +96,7 @@ void launchFromReminder(const Options& o, const std::string& extra) {
 
 // A uniform draw in [0, 1) from the system's entropy, never from the game's seeded source:
 // an id drawn there would shift every deal after it, and every headless install would share it.
-[[maybe_unused]] double entropyDraw() {
+double entropyDraw() {
     uint64_t bits = 0;
     size_t got = 0;
     auto* p = reinterpret_cast<unsigned char*>(&bits);
@@ -114,11 +115,12 @@ void launchFromReminder(const Options& o, const std::string& extra) {
 
 // One random id per install, kept in the data folder; never a device identifier. Made and kept
 // only when analytics has somewhere to send it.
-std::string installClientId(StoreFactory& stores) {
+std::string installClientId(StoreFactory& stores, bool analyticsConfigured) {
+    if (!analyticsConfigured) return {};
     auto s = stores.open("glimmerdellInstall");
     std::string id = s->getText("clientId", "");
     if (id.empty()) {
-        id = makeClientId([] { return Runtime::get().random().next(); });
+        id = makeClientId(entropyDraw);
         s->setText("clientId", id);
         s->flush();
     }
@@ -148,7 +150,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     real.http = std::make_unique<CurlHttpClient>();
     std::string tracking = real.settings->getText("analytics.trackingId", "");
     AnalyticsConfig cfg = analyticsConfig(*real.settings);
-    cfg.clientId = installClientId(*real.stores);
+    cfg.clientId = installClientId(*real.stores, !tracking.empty() && !cfg.collectorUrl.empty());
     real.analytics = std::make_unique<AnalyticsClient>(*real.http, cfg);
     real.notifications = std::make_unique<DesktopNotifications>(data, o.openedFromNotification);
     real.notifications->setDesktopEntry(GLIMMER_APP_ID);
@@ -176,17 +178,32 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     AppServices::set(s);
     vessa::FrameworkServices::set({real.sound.get(), real.stores.get()});
     // The cross-promotion module reports to its own account through a tracker of its own.
-    PromoServices::set({real.http.get(), real.settings.get(), nullptr, real.apps.get(), {}});
+    PromoServices promoServices;
+    promoServices.http = real.http.get();
+    promoServices.settings = real.settings.get();
+    promoServices.apps = real.apps.get();
+    promoServices.urls = real.urls.get();
+    PromoServices::set(std::move(promoServices));
     AnalyticsConfig promo = cfg;
     promo.apiSecret = real.settings->getText("promo.apiSecret");
     TrackManager::setTrackerFactory([promo, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, promo); });
 
     auto app = make<DocumentClass>();
-    addFramePump(app, FramePump{[] {
+    addFramePump(app, FramePump{[headless = o.headless] {
                                     auto& sv = AppServices::get();
                                     if (sv.sound) sv.sound->pump();
-                                    if (sv.http) sv.http->pump();
-                                    if (sv.analytics) sv.analytics->pump();
+                                    if (headless) {
+                                        // Virtual time waits for the network: whatever is in
+                                        // flight, this frame's hits included, arrives before
+                                        // the next frame, as on a device with a fast network.
+                                        if (sv.analytics) sv.analytics->pump();
+                                        if (sv.http) sv.http->settle([] {
+                                            return stopSignal() != 0 || Runtime::get().stage().exitRequested();
+                                        });
+                                    } else {
+                                        if (sv.http) sv.http->pump();
+                                        if (sv.analytics) sv.analytics->pump();
+                                    }
                                     if (sv.notifications) sv.notifications->tick(wallClock());
                                 },
                                 [] { return AppServices::get().http && AppServices::get().http->pending() ? 16.0 : 1000.0; }});

@@ -52,6 +52,7 @@ void DocumentClass::startUp() {
     // Every link out, the module's own included, passes the parental gate.
     linkGate = std::make_shared<parentalGate>();
     PromoServices::get().gate = linkGate;
+    PromoServices::get().urls = services.urls;
 
     int w = stage ? stage->deviceWidth() : 1280, h = stage ? stage->deviceHeight() : 820;
     Repository::ration = std::min(w / Repository::STAGE_WITH, h / Repository::STAGE_HEIGHT);
@@ -81,6 +82,8 @@ void DocumentClass::shutdown() {
 
 void DocumentClass::resetSharedState() {
     Repository::reset();
+    PromoServices::get().gate.reset();
+    PromoServices::get().urls = nullptr;
     gameConfig::reset();
     FxSound::player().reset();
     MusicSound::player().reset();

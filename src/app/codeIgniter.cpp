@@ -3,6 +3,7 @@
 #include "app/DocumentClass.h"
 #include "game/gameGenerator.h"
 #include "more_games/CrossPromotion.h"
+#include "more_games/MoreGames.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
@@ -100,7 +101,7 @@ void codeIgniter::finishGame() {
 void codeIgniter::backPressed() {
     switch (Repository::GAME_STATE) {
         case GameState::intro:
-            if (AppData::myQuillon && AppData::myQuillon->isReady()) showMoreGamesFromIntro();
+            if (panel() && panel()->isReady()) showMoreGamesFromIntro();
             else showQuitConfirm();
             break;
         case GameState::choseGame:
@@ -113,7 +114,9 @@ void codeIgniter::backPressed() {
             if (round_) round_->closeGame();
             break;
         case GameState::moreGames:
-            showQuitConfirm();
+            // BACK closes an open panel first; the quit question comes on the bare intro.
+            if (panel() && panel()->isActive()) AppData::myQuillon->closeMoreGames();
+            else showQuitConfirm();
             break;
         case GameState::moreGamesIngame:
             if (AppData::myQuillon) AppData::myQuillon->closeMoreGames();
@@ -147,12 +150,12 @@ void codeIgniter::showQuitConfirm() {
     });
 }
 
+MoreGames* codeIgniter::panel() { return AppData::myQuillon ? AppData::myQuillon->moreGames.get() : nullptr; }
+
 void codeIgniter::showMoreGamesFromIntro() {
-    std::weak_ptr<DisplayObject> w = weak();
-    AppData::myQuillon->showMoreGames(this, [w] {
-        if (w.lock()) Repository::setState(GameState::intro);
-    });
+    if (!AppData::myQuillon->showMoreGames(this)) return;
     Repository::setState(GameState::moreGames);
+    panel()->once(CrossPromotion::EVENT_CLOSE, weak(), [] { Repository::setState(GameState::intro); });
 }
 
 void codeIgniter::deactivated() {

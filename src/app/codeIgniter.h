@@ -7,6 +7,7 @@
 #include "platform/core/Display.h"
 #include "shared/GameState.h"
 
+class MoreGames;
 class introScreen;
 class preGameScreen;
 class gameGenerator;
@@ -46,6 +47,8 @@ private:
     void started();
     void showQuitConfirm();
     void showMoreGamesFromIntro();
+    // The cross-promotion module's panel, when the module is there.
+    static MoreGames* panel();
     void deactivated();
     void activated();
 

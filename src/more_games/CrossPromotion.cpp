@@ -1,16 +1,22 @@
 #include "more_games/CrossPromotion.h"
 
 #include "framework/Timekeeper.h"
+#include "framework/Structure.h"
 #include "more_games/APKManager.h"
+#include "more_games/FakeLoader.h"
+#include "more_games/Interstitial.h"
+#include "more_games/MoreGames.h"
 #include "more_games/PromoServices.h"
 #include "more_games/TrackManager.h"
 #include "more_games/Z_AdvancedNetworkController.h"
 #include "more_games/Z_Animator.h"
+#include "more_games/Z_Assets.h"
 #include "platform/base/Trace.h"
 #include "platform/services/Settings.h"
 
 std::unique_ptr<TrackManager> CrossPromotion::tracker;
 std::unique_ptr<APKManager> CrossPromotion::apk;
+std::unique_ptr<Z_Assets> CrossPromotion::assets;
 
 namespace {
 std::string endpoint(const std::string& hostSetting, const char* path) {
@@ -56,59 +62,130 @@ std::string CrossPromotion::getVersion(const std::string& url) {
 CrossPromotion::CrossPromotion(glimmer::Stage* stage, std::string gameName, std::string xml_path)
     : currentGameName(std::move(gameName)), xml_link(std::move(xml_path)) {
     glimmer::trace("### Quillon CrossPromotion v1.5 ###");
+    assets = std::make_unique<Z_Assets>();
     Z_Animator::summon();
     Z_NetworkController::linkToNet();
     apk = std::make_unique<APKManager>();
+    interstitial = glimmer::make<Interstitial>();
+    interstitial->xml_link = xml_link;
+    interstitial->reference = this;
+    moreGames = glimmer::make<MoreGames>();
+    moreGames->xml_link = xml_link;
+    moreGames->reference = this;
     tracker = std::make_unique<TrackManager>();
     auto* settings = PromoServices::get().settings;
     tracker->start(stage, settings ? TrackManager::moduleTrackingId(*settings) : "");
+    structure = glimmer::make<vessa::Structure>(800, 600);
+    fake_loader = std::make_unique<FakeLoader>(this, structure->pillar, structure->screenManager.get());
+    if (stage) stage->addChild(structure);
     vessa::Timekeeper::summon();
 }
 
 CrossPromotion::~CrossPromotion() {
-    Z_AdvancedNetworkController::forget(&moreGamesKey_);
-    Z_AdvancedNetworkController::forget(&interstitialKey_);
+    if (moreGames) {
+        moreGames->reference = nullptr;
+        Z_AdvancedNetworkController::forget(moreGames.get());
+    }
+    fake_loader.reset();
+    if (interstitial) {
+        interstitial->reference = nullptr;
+        interstitial->destroy();
+    }
+    if (structure) structure->removeFromParent();
 }
 
-void CrossPromotion::showMoreGames(glimmer::Container*, std::function<void()> onClose) {
-    if (!ready_) return;
-    onClose_ = std::move(onClose);
+void CrossPromotion::preloadMoreGames(double width, double height, bool show, glimmer::Container* parent) {
+    if (moreGamesAsked_ || !moreGames) return;
+    moreGamesAsked_ = true;
+    std::weak_ptr<glimmer::DisplayObject> panel = moreGames->weak();
+    if (show && parent) {
+        std::weak_ptr<glimmer::DisplayObject> into = parent->weak();
+        moreGames->once(EVENT_LOADED, into, [panel, into] {
+            auto p = std::static_pointer_cast<MoreGames>(panel.lock());
+            if (auto c = std::dynamic_pointer_cast<glimmer::Container>(into.lock()); p && c) p->showMoreGames(c.get());
+        });
+    }
+    Z_AdvancedNetworkController::atConnection(moreGames.get(), [panel, width, height](const vessa::Params&) {
+        if (auto p = std::static_pointer_cast<MoreGames>(panel.lock())) p->start(width, height);
+    });
 }
+
+bool CrossPromotion::showMoreGames(glimmer::Container* parent) { return moreGames && moreGames->showMoreGames(parent); }
 
 void CrossPromotion::closeMoreGames() {
-    auto cb = std::move(onClose_);
-    onClose_ = nullptr;
-    if (cb) cb();
+    if (moreGames) moreGames->close();
 }
 
-void CrossPromotion::preloadMoreGames(double, double) {
-    if (moreGamesAsked_) return;
-    moreGamesAsked_ = true;
-    std::weak_ptr<int> life = life_;
-    Z_AdvancedNetworkController::forceLoadXML(&moreGamesKey_, xml_link,
-                                              [this, life](const std::shared_ptr<pugi::xml_document>& doc, const vessa::Params&) {
-                                                  if (life.lock()) loaded(moreGamesDoc_, "more games", true, doc);
-                                              });
+void CrossPromotion::destroyMoreGames() {
+    if (moreGames) moreGames->destroy();
 }
 
-void CrossPromotion::preloadInterstitial(double, double) {
-    if (interstitialAsked_) return;
+const std::optional<PromoDocument>& CrossPromotion::moreGamesDocument() const {
+    static const std::optional<PromoDocument> none;
+    return moreGames ? moreGames->document() : none;
+}
+
+void CrossPromotion::setShift(double dx) {
+    shift_ = dx;
+    if (moreGames) moreGames->setX(-dx);
+    if (interstitial) interstitial->setX(-dx);
+}
+
+void CrossPromotion::preloadInterstitial(double width, double height, bool show, glimmer::Container* parent,
+                                         unsigned index) {
+    if (interstitialAsked_ || !interstitial) return;
     interstitialAsked_ = true;
-    std::weak_ptr<int> life = life_;
-    Z_AdvancedNetworkController::forceLoadXML(&interstitialKey_, xml_link,
-                                              [this, life](const std::shared_ptr<pugi::xml_document>& doc, const vessa::Params&) {
-                                                  if (life.lock()) loaded(interstitialDoc_, "interstitial", false, doc);
-                                              });
+    std::weak_ptr<Interstitial> ad = interstitial;
+    if (show) {
+        std::weak_ptr<glimmer::DisplayObject> into = parent ? parent->weak() : std::weak_ptr<glimmer::DisplayObject>();
+        auto id = std::make_shared<glimmer::ListenerId>(0);
+        *id = interstitial->attachEvent(EVENT_LOADED, [ad, into, index, id](glimmer::Event&) {
+            auto self = ad.lock();
+            if (!self) return;
+            self->removeEvent(EVENT_LOADED, *id);
+            if (auto p = std::dynamic_pointer_cast<glimmer::Container>(into.lock())) self->show(p.get(), index);
+        });
+    }
+    Z_AdvancedNetworkController::atConnection(interstitial.get(), [ad, width, height](const vessa::Params&) {
+        if (auto self = ad.lock()) self->preload(width, height);
+    });
 }
 
-void CrossPromotion::loaded(std::optional<PromoDocument>& into, const char* part, bool forPanel,
-                            const std::shared_ptr<pugi::xml_document>& doc) {
-    if (into || !doc) return;
-    PromoDocument read = PromoDocument::read(*doc);
-    // The same address would give the same document: it stays unused, and nothing retries.
-    if (std::string why = forPanel ? read.panelProblem() : ""; !why.empty()) {
-        glimmer::trace(std::string("#CrossPromotion# ") + part + " not ready: " + why);
+bool CrossPromotion::showInterstitial(glimmer::Container* parent, unsigned index) {
+    return interstitial && interstitial->show(parent, index);
+}
+
+void CrossPromotion::closeInterstitial() {
+    if (interstitial) interstitial->close();
+}
+
+void CrossPromotion::destoryInterstitial() {
+    if (interstitial) interstitial->destroy();
+}
+
+void CrossPromotion::fakeLoaderInterstitial(glimmer::Container* parent, std::function<void()> endFunction, double time) {
+    if (has_faked || !fake_loader || !interstitial) {
+        if (endFunction) endFunction();
         return;
     }
-    into = std::move(read);
+    has_faked = true;
+    std::weak_ptr<Interstitial> ad = interstitial;
+    std::weak_ptr<glimmer::DisplayObject> into = parent ? parent->weak() : std::weak_ptr<glimmer::DisplayObject>();
+    fake_loader->start(
+        [ad, into, end = std::move(endFunction)]() mutable {
+            auto self = ad.lock();
+            auto p = std::dynamic_pointer_cast<glimmer::Container>(into.lock());
+            if (!self || !self->isReady()) {
+                if (end) end();
+                return;
+            }
+            auto id = std::make_shared<glimmer::ListenerId>(0);
+            *id = self->attachEvent(EVENT_CLOSE, [ad, id, end = std::move(end)](glimmer::Event&) {
+                auto me = ad.lock();
+                if (me) me->removeEvent(EVENT_CLOSE, *id);
+                if (end) end();
+            });
+            self->showR(p.get());
+        },
+        time);
 }

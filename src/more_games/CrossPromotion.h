@@ -2,8 +2,8 @@
 // The maker's cross-promotion module as the app sees it. The facade links the module to the
 // network at once and, when asked to preload, fetches the configuration document for the
 // more-games panel and for the interstitial, each its own fetch, retried until it arrives.
-// Until the panel can be shown, isReady() is false and every caller takes its fallback (the
-// quit question on BACK, the store search on the pre-game button).
+// Until the panel can be shown, moreGames->isReady() is false and every caller takes its
+// fallback (the quit question on BACK, the store search on the pre-game button).
 //
 //   CrossPromotion promo(stage, gameConfig::gameId, CrossPromotion::configAddress(settings));
 //   promo.preloadInterstitial(wr, hr);
@@ -22,8 +22,15 @@
 namespace glimmer {
 class Settings;
 }
+namespace vessa {
+class Structure;
+}
+class MoreGames;
 class TrackManager;
 class APKManager;
+class Z_Assets;
+class Interstitial;
+class FakeLoader;
 
 class CrossPromotion {
 public:
@@ -50,45 +57,55 @@ public:
     static std::unique_ptr<TrackManager> tracker;
     // The installed apps as the facade found them when it was made (one facade per process).
     static std::unique_ptr<APKManager> apk;
+    static std::unique_ptr<Z_Assets> assets;
 
     CrossPromotion(glimmer::Stage* stage, std::string currentGameName = "", std::string xml_path = "");
     virtual ~CrossPromotion();
     CrossPromotion(const CrossPromotion&) = delete;
     CrossPromotion& operator=(const CrossPromotion&) = delete;
 
-    // Whether the more-games panel can be shown now.
-    virtual bool isReady() const { return ready_; }
-    // Shows the panel inside `container`; `onClose` runs once when it closes ("event_close").
-    virtual void showMoreGames(glimmer::Container* container, std::function<void()> onClose);
-    virtual void closeMoreGames();
-
-    // At the next moment the network is reachable, fetch the document for that part. Once per
+    // At the next moment the network is reachable, the panel starts at that size and fetches
+    // its document; with `show`, it opens in `parent` the first time it is ready. Once per
     // facade: a document that arrived is never fetched again.
-    void preloadMoreGames(double width, double height);
-    void preloadInterstitial(double width, double height);
-    // The documents as read, once they have arrived and are usable.
-    const std::optional<PromoDocument>& moreGamesDocument() const { return moreGamesDoc_; }
-    const std::optional<PromoDocument>& interstitialDocument() const { return interstitialDoc_; }
+    void preloadMoreGames(double width, double height, bool show = false, glimmer::Container* parent = nullptr);
+    // True when the panel opened (it is ready).
+    bool showMoreGames(glimmer::Container* parent);
+    void closeMoreGames();
+    void destroyMoreGames();
+    // The panel's document as read, once it has arrived and is usable.
+    const std::optional<PromoDocument>& moreGamesDocument() const;
+
+    // At the next moment the network is reachable, the interstitial prepares itself for that
+    // box; with `show`, it opens in `parent` at picture `index` when its pass over the pictures
+    // ends (its first "event_loaded"), if `parent` is still there.
+    void preloadInterstitial(double width, double height, bool show = false, glimmer::Container* parent = nullptr,
+                             unsigned index = 0);
+    bool showInterstitial(glimmer::Container* parent, unsigned index = 0);
+    void closeInterstitial();
+    void destoryInterstitial();
+    // Once per facade: the loading screen for `time` seconds, then a random interstitial in
+    // `parent` if one is ready, with `endFunction` at its closing; else, and on every later
+    // call, `endFunction` at once.
+    void fakeLoaderInterstitial(glimmer::Container* parent, std::function<void()> endFunction, double time = 4);
+
+    std::shared_ptr<Interstitial> interstitial;
+    std::shared_ptr<vessa::Structure> structure;
+    std::unique_ptr<FakeLoader> fake_loader;
 
     // Panels and interstitial move left by this many units so they cover the visible area.
-    void setShift(double dx) { shift_ = dx; }
+    void setShift(double dx);
     double shift() const { return shift_; }
+
+    std::shared_ptr<MoreGames> moreGames;
 
     std::string currentGameName;
     std::string xml_link;
     bool has_faked = false;
 
 protected:
-    bool ready_ = false;
-    std::function<void()> onClose_;
     double shift_ = 0;
 
 private:
-    void loaded(std::optional<PromoDocument>& into, const char* part, bool forPanel, const std::shared_ptr<pugi::xml_document>& doc);
-
-    // Owner keys of the two fetches; their addresses are what counts.
-    char moreGamesKey_ = 0, interstitialKey_ = 0;
     bool moreGamesAsked_ = false, interstitialAsked_ = false;
-    std::optional<PromoDocument> moreGamesDoc_, interstitialDoc_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

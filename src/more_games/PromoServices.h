@@ -14,6 +14,7 @@ class HttpClient;
 class LinkGate;
 class Reachability;
 class Settings;
+class UrlOpener;
 }  // namespace glimmer
 
 struct PromoServices {
@@ -23,6 +24,8 @@ struct PromoServices {
     glimmer::AppRegistry* apps = nullptr;
     // The app's parental gate; the app sets it once the gate exists.
     std::weak_ptr<glimmer::LinkGate> gate;
+    // Where a link goes once the gate has passed (the module reports the tap first).
+    glimmer::UrlOpener* urls = nullptr;
 
     static PromoServices& get();
     static void set(PromoServices s);

@@ -6,6 +6,7 @@
 
 #include "data/AppData.h"
 #include "more_games/CrossPromotion.h"
+#include "more_games/MoreGames.h"
 #include "platform/base/Trace.h"
 #include "platform/core/Stage.h"
 #include "platform/services/Url.h"
@@ -165,10 +166,9 @@ void moreGamesBtnnnn::attach(Clip& button, const ScreenFlowRef& flow) {
                 if (!btn) return;
                 CrossPromotion* promo = AppData::myQuillon.get();
                 Stage* stage = btn->stage();
-                if (promo && promo->isReady() && stage) {
+                if (promo && promo->moreGames && promo->moreGames->isReady() && stage && promo->showMoreGames(stage)) {
                     if (auto f = flow.lock()) f->enterMoreGamesOverPreGame();
-                    promo->showMoreGames(stage, [w, flow, remembered] {
-                        if (!w.lock()) return;
+                    promo->moreGames->once(CrossPromotion::EVENT_CLOSE, w, [flow, remembered] {
                         if (auto f = flow.lock()) f->leaveMoreGamesOverPreGame(remembered);
                     });
                 } else {

@@ -10,6 +10,8 @@
 #include "MenusFixture.h"
 #include "game/gameGenerator.h"
 #include "more_games/CrossPromotion.h"
+#include "more_games/MoreGames.h"
+#include "more_games/support/ServedPromo.h"
 #include "platform/core/Render.h"
 #include "screens/BasicButon.h"
 #include "screens/decorationScreen.h"
@@ -20,17 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 const char* const kControls[] = {"playBtn", "closeBtn", "soundBtn", "saveBtn", "moreGamesBtn", "iconBtn"};
-
-// A more-games panel that has loaded its configuration.
-class ReadyPromotion : public CrossPromotion {
-public:
-    ReadyPromotion() : CrossPromotion(nullptr, "glimmerdell", "test://config") { ready_ = true; }
-    void showMoreGames(Container* container, std::function<void()> onClose) override {
-        shownIn.push_back(container);
-        CrossPromotion::showMoreGames(container, std::move(onClose));
-    }
-    std::vector<Container*> shownIn;
-};
 
 uint32_t pixel(SDL_Surface* s, int x, int y) {
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
@@ -229,7 +220,7 @@ TEST_F(PreGame, MoreGamesFallsBackToTheStoreSearchWithPressFeedback) {
     runtime->stage().pointerUp(0, x, y);
     runtime->advanceFrames(1);
     EXPECT_DOUBLE_EQ(btn->scaleX(), 1);
-    ASSERT_FALSE(DocumentClass::myQuillon->isReady());
+    ASSERT_FALSE(DocumentClass::myQuillon->moreGames->isReady());
     EXPECT_TRUE(urls.opened().empty());  // not before a grown-up has answered
     passGate();
     EXPECT_EQ(urls.opened(), std::vector<std::string>{moreGamesBtnnnn::STORE_SEARCH});
@@ -262,19 +253,43 @@ TEST_F(PreGame, PressThatSlidesOffReturnsToSizeAndOpensNothing) {
     EXPECT_TRUE(urls.opened().empty());
 }
 
-TEST_F(PreGame, MoreGamesOpensTheReadyPanelOverTheStageAndRestoresTheState) {
-    auto promo = std::make_shared<ReadyPromotion>();
-    DocumentClass::myQuillon = promo;
+// The pre-game screen with the module's panel loaded from the sample.
+class PreGameWithPanel : public PreGame {
+protected:
+    void SetUp() override {
+        served.install();
+        PreGame::SetUp();
+        DocumentClass::myQuillon->moreGames->xml_link = served.configUrl();
+        ASSERT_TRUE(served.connect(*runtime, *DocumentClass::myQuillon->moreGames));
+    }
+    ServedPromo served;
+};
+
+TEST_F(PreGameWithPanel, MoreGamesOpensTheReadyPanelOverTheStageAndBackClosesIt) {
+    MoreGames& panel = *DocumentClass::myQuillon->moreGames;
     tutorialSeen();
     toPreGame();
     ASSERT_TRUE(tap("moreGamesBtn"));
-    ASSERT_EQ(promo->shownIn.size(), 1u);
-    EXPECT_EQ(promo->shownIn.front(), &runtime->stage());
+    EXPECT_TRUE(panel.isActive());
+    EXPECT_EQ(panel.parent(), &runtime->stage());
+    EXPECT_EQ(runtime->stage().getChildIndex(&panel), runtime->stage().numChildren() - 1) << "over everything";
     EXPECT_EQ(Repository::GAME_STATE, GameState::moreGamesIngame);
     EXPECT_TRUE(urls.opened().empty());
+    wait(600);
     back();  // closes the panel
+    EXPECT_EQ(Repository::GAME_STATE, GameState::moreGamesIngame) << "until the closing has played";
+    wait(300);
+    EXPECT_FALSE(panel.isActive());
+    EXPECT_EQ(panel.parent(), nullptr);
     EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
     ASSERT_NE(screen(), nullptr);
+
+    // The close button does the same, and the button opens it again.
+    ASSERT_TRUE(tap("moreGamesBtn"));
+    wait(600);
+    ASSERT_TRUE(tap("moreGames.container.closeButton"));
+    wait(300);
+    EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
     back();  // now the screen itself
     EXPECT_EQ(Repository::GAME_STATE, GameState::intro);
 }

@@ -1,6 +1,8 @@
 #include <atomic>
 
 #include "more_games/CrossPromotion.h"
+#include "more_games/Interstitial.h"
+#include "more_games/MoreGames.h"
 #include "more_games/support/NetFixture.h"
 
 using vessa::Params;
@@ -90,7 +92,7 @@ TEST_F(Promo, StartsWithItsTraceLineAndTheEndpointsComeFromTheHostSettings) {
     EXPECT_EQ(p->currentGameName, "glimmerdell");
     EXPECT_EQ(p->xml_link, configUrl());
     EXPECT_TRUE(Z_NetworkController::instance);
-    EXPECT_FALSE(p->isReady());
+    EXPECT_FALSE(p->moreGames->isReady());
 
     EXPECT_EQ(CrossPromotion::xml_brindle2(), "") << "no host set, no address";
     settings.set("promo.configHost", "http://config.example/");
@@ -119,9 +121,8 @@ TEST_F(Promo, StartedOfflineThenConnectedRequestsBothDocumentsAtOnce) {
     setNet(true);
     EXPECT_EQ(fetched(), 2u) << "one fetch each for the panel and the interstitial, in the connecting frame";
     ASSERT_TRUE(p->moreGamesDocument());
-    ASSERT_TRUE(p->interstitialDocument());
+    EXPECT_EQ(p->interstitial->length(), 1u) << "the landscape section, for a box wider than tall";
     EXPECT_EQ(p->moreGamesDocument()->games.size(), 3u);
-    EXPECT_FALSE(p->isReady()) << "a loaded document is not yet a panel that can be shown";
 
     p->preloadMoreGames(1280, 820);
     setNet(false);
@@ -176,6 +177,7 @@ TEST_F(Promo, AnUnusableDocumentLeavesThePanelNotReadyWithOneLineAndNoRetry) {
     const Case cases[] = {
         {"no banner", "<r><more_games><game name=\"a\"/></more_games></r>", "#CrossPromotion# more games not ready: no banner entry"},
         {"no game", "<r><banner_config><banner/></banner_config><more_games/></r>", "#CrossPromotion# more games not ready: no game entry"},
+        {"no list", "<r><banner_config><banner/></banner_config></r>", "#CrossPromotion# more games not ready: no game entry"},
         {"not xml", "<r><banner_config>", "#CrossPromotion#!!! XML Parse Error:"},
     };
     for (const Case& c : cases) {
@@ -190,7 +192,8 @@ TEST_F(Promo, AnUnusableDocumentLeavesThePanelNotReadyWithOneLineAndNoRetry) {
             run(200000);
             EXPECT_EQ(own.count("/cfg.xml"), 1u);
             EXPECT_FALSE(p.moreGamesDocument());
-            EXPECT_FALSE(p.isReady());
+            EXPECT_FALSE(p.moreGames->isReady());
+            EXPECT_FALSE(p.showMoreGames(&rt.stage()));
             EXPECT_EQ(traced(c.line).size(), 1u);
             EXPECT_TRUE(traced("#CrossPromotion#!!! XML Load Error:").empty());
         }

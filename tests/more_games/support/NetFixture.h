@@ -24,13 +24,16 @@ protected:
         glimmer::testing::noProxy();
         rt.setFrameRate(30);
         glimmer::Trace::get().clearHistory();
-        PromoServices::set({&http, &settings, [this](const std::string& url) {
-                                probedUrl = url;
-                                auto r = std::make_unique<glimmer::RecordingReachability>();
-                                net = r.get();
-                                return r;
-                            },
-                            nullptr, {}});
+        PromoServices s;
+        s.http = &http;
+        s.settings = &settings;
+        s.makeMonitor = [this](const std::string& url) {
+            probedUrl = url;
+            auto r = std::make_unique<glimmer::RecordingReachability>();
+            net = r.get();
+            return r;
+        };
+        PromoServices::set(std::move(s));
     }
     ~NetFixture() override {
         Z_AdvancedNetworkController::reset();
