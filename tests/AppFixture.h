@@ -71,7 +71,7 @@ protected:
         runtime = std::make_unique<Runtime>();
         runtime->seed(seed);
         runtime->setLibrary(bakedLibrary());
-        runtime->stage().setDeviceSize(1280, 820);
+        runtime->stage().setDeviceSize(deviceW, deviceH);
         sound = std::make_unique<RecordingSoundService>();
         sound->setAcceptAnyName(true);
         analytics = std::make_unique<RecordingAnalytics>();
@@ -93,6 +93,9 @@ protected:
         app->startUp();
         runtime->advanceFrames(1);
     }
+
+    // The device screen of the next launch, in pixels.
+    int deviceW = 1280, deviceH = 820;
 
     void quit() {
         if (!runtime) return;
