@@ -98,7 +98,7 @@ void launchFromReminder(const Options& o, const std::string& extra) {
 
 // A uniform draw in [0, 1) from the system's entropy, never from the game's seeded source:
 // an id drawn there would shift every deal after it, and every headless install would share it.
-[[maybe_unused]] double entropyDraw() {
+double entropyDraw() {
     uint64_t bits = 0;
     size_t got = 0;
     auto* p = reinterpret_cast<unsigned char*>(&bits);
@@ -117,11 +117,12 @@ void launchFromReminder(const Options& o, const std::string& extra) {
 
 // One random id per install, kept in the data folder; never a device identifier. Made and kept
 // only when analytics has somewhere to send it.
-std::string installClientId(StoreFactory& stores) {
+std::string installClientId(StoreFactory& stores, bool analyticsConfigured) {
+    if (!analyticsConfigured) return {};
     auto s = stores.open("glimmerdellInstall");
     std::string id = s->getText("clientId", "");
     if (id.empty()) {
-        id = makeClientId([] { return Runtime::get().random().next(); });
+        id = makeClientId(entropyDraw);
         s->setText("clientId", id);
         s->flush();
     }
@@ -149,7 +150,7 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     real.http = std::make_unique<CurlHttpClient>();
     std::string tracking = real.settings->getText("analytics.trackingId", "");
     AnalyticsConfig cfg = analyticsConfig(*real.settings);
-    cfg.clientId = installClientId(*real.stores);
+    cfg.clientId = installClientId(*real.stores, !tracking.empty() && !cfg.collectorUrl.empty());
     real.analytics = std::make_unique<AnalyticsClient>(*real.http, cfg);
     real.notifications = std::make_unique<DesktopNotifications>(data, o.openedFromNotification);
     real.notifications->setDesktopEntry(GLIMMER_APP_ID);

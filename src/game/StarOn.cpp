@@ -35,7 +35,7 @@ StarOn::~StarOn() = default;
 
 void StarOn::added() {
     if (emitter_) return;
-    emitter_ = std::make_unique<StarEmitterOn>(Runtime::get().random());
+    emitter_ = std::make_unique<StarEmitterOn>(Runtime::get().effects());
     emitter_->setCanvas(std::static_pointer_cast<Container>(shared_from_this()));
 }
 
