@@ -48,7 +48,8 @@ TEST_F(Bake, ManifestSpellsOutFramesAndNamesTheBakedFiles) {
               { "symbol": "lockMc", "scale": 0.5 } ] } ] },
         "plain": { "note": "kept", "children": [ { "rect": { "w": 10, "h": 10, "fill": "#FFFFFF" } } ] }
       },
-      "sounds": { "pop": "sounds/pop.ogg" }
+      "sounds": { "pop": "sounds/pop.ogg" },
+      "tables": { "catalogue": { "1": { "sound": "pop", "praise": "wow" } } }
     })"));
     const Report r = run();
     EXPECT_EQ(r.symbols, 3u);
@@ -57,6 +58,7 @@ TEST_F(Bake, ManifestSpellsOutFramesAndNamesTheBakedFiles) {
     EXPECT_EQ(m["format"], 1);
     EXPECT_EQ(m["sounds"], Json::parse(R"({"pop": "sounds/pop.ogg"})"));
     EXPECT_EQ(m["fonts"], Json::parse(R"({"letters": "fonts/letters.ttf"})"));
+    EXPECT_EQ(m["tables"], Json::parse(R"({"catalogue": {"1": {"sound": "pop", "praise": "wow"}}})"));
     EXPECT_EQ(slurp(out / "sounds/pop.ogg"), "OggS-fake");
     EXPECT_EQ(slurp(out / "fonts/letters.ttf"), "fake font bytes");
 

@@ -120,6 +120,7 @@ Report bake(const Options& options) {
     manifest["symbols"] = std::move(symbols);
     manifest["sounds"] = std::move(sounds);
     manifest["fonts"] = std::move(fonts);
+    if (!lib.tables.empty()) manifest["tables"] = lib.tables;
     writeFileAtomic(options.out / "manifest.json", manifest.dump(1) + "\n");
 
     Json newCache = Json::object();
