@@ -143,6 +143,8 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     for (auto& [name, file] : lib.sounds())
         sounds[name] = std::filesystem::path(file).lexically_relative(lib.packDir()).string();
     real.sound = std::make_unique<MixerSoundService>(lib.packDir(), std::move(sounds));
+    // The music streams: nothing decodes the whole track before the first frame.
+    real.sound->setStreamedPlayer("music");
     // Headless time is virtual: a sound lasts its length on the game's clock.
     if (o.headless) real.sound->useClock([] { return Runtime::get().now(); });
     real.http = std::make_unique<CurlHttpClient>();

@@ -81,7 +81,7 @@ TEST_F(Bake, ManifestSpellsOutFramesAndNamesTheBakedFiles) {
     EXPECT_EQ(elem["h"], 20) << "a lone w keeps the aspect ratio";
     const std::string file = elem["png"];
     EXPECT_EQ(file.rfind("img/", 0), 0u);
-    EXPECT_EQ(elem["png2x"], file.substr(0, file.size() - 4) + "@2x.png");
+    EXPECT_EQ(elem["png2x"], file.substr(0, file.size() - 5) + "@2x.webp");
     EXPECT_EQ(card["frames"][1]["label"], "selected");
     EXPECT_EQ(card["frames"][1]["stop"], true);
     const Json& in = card["frames"][1]["children"][0]["group"][0];
@@ -101,12 +101,17 @@ TEST_F(Bake, ManifestSpellsOutFramesAndNamesTheBakedFiles) {
     EXPECT_EQ(two.height, 40);
     EXPECT_EQ(one.at(5, 5)[0], 255);
     EXPECT_EQ(one.at(5, 5)[3], 255);
-    // The transparent half carries the red of its edge, so a rotated sprite has no dark fringe.
-    const uint8_t* clear = one.at(35, 10);
+    // The transparent half carries the red of its edge next to it, so a rotated sprite has no
+    // dark fringe; farther out it stays empty.
+    int edge = 0;
+    while (edge < one.width && one.at(edge, 10)[3] > 0) ++edge;
+    ASSERT_LT(edge, one.width - 4);
+    const uint8_t* clear = one.at(edge, 10);
     EXPECT_EQ(clear[3], 0);
     EXPECT_EQ(clear[0], 255);
     EXPECT_EQ(clear[1], 0);
     EXPECT_EQ(clear[2], 0);
+    EXPECT_EQ(one.at(35, 10)[0], 0);
 }
 
 TEST_F(Bake, OptionsChangeTheBakedPixels) {

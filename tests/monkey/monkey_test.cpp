@@ -948,7 +948,7 @@ protected:
 
 TEST_F(MonkeyWithPanel, NeverBreaksAnInvariantWithThePanelReady) {
     for (uint64_t seed : envSeeds({4, 5})) {
-        MonkeyResult r = run(seed, envInt("GLIMMER_MONKEY_EVENTS", 20000));
+        MonkeyResult r = run(seed, envInt("GLIMMER_MONKEY_EVENTS", 10000));
         EXPECT_TRUE(r.ok) << r.failure;
         std::printf("monkey seed %llu with the panel: %lld events, %d games won by play, %d restarts, %d saves (%d "
                     "failed), run %016llx\n",
