@@ -315,6 +315,12 @@ protected:
         Point offset;   // the piece's origin minus the finger, at the press
         Point home;     // where the piece was at the press
         bool following = false;
+        bool left = false;  // not where the finger puts it since `leftAt`: sent home, dropped
+        Point leftAt;
+        // The pressed object and its containers with where each was: the piece is the outermost
+        // of them that moves with the finger.
+        std::vector<std::pair<std::weak_ptr<DisplayObject>, Point>> chain;
+        Point pressedAt;
     };
     struct ListHold {
         std::weak_ptr<DisplayObject> list;
@@ -384,6 +390,9 @@ protected:
             h.piece = target->weak();
             h.home = globalOrigin(*target);
             h.offset = {h.home.x - at.x, h.home.y - at.y};
+            h.pressedAt = at;
+            for (DisplayObject* o = target; o && o != &runtime->stage(); o = o->parent())
+                h.chain.emplace_back(o->weak(), globalOrigin(*o));
             holds_[id] = h;
         }
         for (auto* l : lists) {
@@ -464,6 +473,18 @@ protected:
                 // that scrolls one way only moves with the list, not the finger.
                 h.following = std::abs(at.x - h.home.x) > 0.5 && std::abs(at.y - h.home.y) > 0.5 &&
                               distance(at, want) < 0.5;
+                if (!h.following) continue;
+                const Point moved{f->second.at.x - h.pressedAt.x, f->second.at.y - h.pressedAt.y};
+                for (auto& [w, was] : h.chain) {
+                    auto o = w.lock();
+                    if (!o || !o->onStage()) break;
+                    Point now = globalOrigin(*o);
+                    if (distance({now.x - was.x, now.y - was.y}, moved) > 0.5) break;
+                    h.piece = o;
+                    h.home = was;
+                    h.offset = {was.x - h.pressedAt.x, was.y - h.pressedAt.y};
+                }
+                h.chain.clear();
                 continue;
             }
             // Placed, sent home or taken off: the game let go. A tween on it or a list it lies in
@@ -476,10 +497,21 @@ protected:
             for (DisplayObject* o = piece.get(); o && !tweened; o = o->parent())
                 tweened = runtime->tweens().isTweening(o);
             if (tweened) continue;
-            if (distance(at, want) > 0.5) {
+            if (distance(at, want) <= 0.5) {
+                h.left = false;
+                continue;
+            }
+            // The game may let go of it anywhere; then it lies still, or follows this finger again.
+            if (!h.left) {
+                h.left = true;
+                h.leftAt = at;
+                continue;
+            }
+            if (distance(at, h.leftAt) > 0.5) {
                 std::ostringstream m;
-                m << "the piece " << piece->name() << " held by a finger is at " << at.x << "," << at.y
-                  << ", the finger puts it at " << want.x << "," << want.y;
+                m << "the piece " << piece->name() << " let go by its finger moves on its own: at " << at.x << ","
+                  << at.y << ", it was left at " << h.leftAt.x << "," << h.leftAt.y << " and its finger puts it at "
+                  << want.x << "," << want.y;
                 holdFault_ = m.str();
                 return;
             }
