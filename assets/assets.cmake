@@ -1,10 +1,12 @@
 # The asset pack: glimmer_bake turns assets/ into ${CMAKE_BINARY_DIR}/assets (PNG, OGG, fonts, manifest).
 find_package(PNG REQUIRED)
+# The pack's pictures are lossless WebP (SDL_image reads them).
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 
 file(GLOB bake_core_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/bake/lib/*.cpp)
 add_library(glimmer_bake_core STATIC ${bake_core_srcs})
 target_include_directories(glimmer_bake_core PUBLIC ${CMAKE_SOURCE_DIR}/tools/bake)
-target_link_libraries(glimmer_bake_core PUBLIC PkgConfig::RSVG PkgConfig::CAIRO PNG::PNG
+target_link_libraries(glimmer_bake_core PUBLIC PkgConfig::RSVG PkgConfig::CAIRO PNG::PNG PkgConfig::WEBP
   nlohmann_json::nlohmann_json Threads::Threads)
 target_link_libraries(glimmer_bake PRIVATE glimmer_bake_core)
 # Every build bakes: keep the raster loops fast in debug and sanitizer builds too.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "AppMain.h"
 #include "BenchScene.h"
@@ -22,7 +23,9 @@ using namespace glimmer;
 
 namespace {
 
-enum Scene { Empty, Sprites, Reward };
+// RewardPaced: the reward at the display's 60 frames a second, drawn when the window would draw
+// it (frames where only the sparkle moved wait for the next); the time is per display frame.
+enum Scene { Empty, Sprites, Reward, RewardPaced };
 
 // The app at its reward, made once for the whole run.
 struct App {
@@ -63,7 +66,7 @@ App& app() {
     return *a;
 }
 
-void drawFrames(benchmark::State& state, SDL_Renderer* ren, bool window, Scene scene) {
+void drawFrames(benchmark::State& state, SDL_Renderer* ren, bool window, Scene scene, uint32_t format) {
     App& a = app();
     if (!a.ok) {
         state.SkipWithError("the round did not reach its reward (is the asset pack baked?)");
@@ -72,35 +75,67 @@ void drawFrames(benchmark::State& state, SDL_Renderer* ren, bool window, Scene s
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(ren, &w, &h);
     a.rt.stage().setDeviceSize(w, h);
-    Runtime sideRt;  // the sprite scene's own stage and clock
+    // The sprite scene's own stage and clock. Made only for it: a runtime made is the current
+    // one, and the app's sparkle would make its stars from the wrong library.
+    std::optional<Runtime> sideRt;
     std::optional<benchscene::Scene> sc;
     if (scene == Sprites) {
-        sideRt.setLibrary(a.rt.library().shared_from_this());
-        sideRt.stage().setDeviceSize(w, h);
-        sc = benchscene::build(sideRt, true);
+        sideRt.emplace();
+        sideRt->setLibrary(a.rt.library().shared_from_this());
+        sideRt->stage().setDeviceSize(w, h);
+        sc = benchscene::build(*sideRt, true);
     }
-    Stage& stage = scene == Sprites ? sideRt.stage() : a.rt.stage();
+    Stage& stage = scene == Sprites ? sideRt->stage() : a.rt.stage();
     {
         Renderer r(ren);
+        // As the window draws: still layers from the layer cache.
+        r.setLayerCache(true, format);
         uint32_t px;
         SDL_Rect one{0, 0, 1, 1};
+        uint64_t frames = 0, drawn = 0;
         auto frame = [&] {
+            ++frames;
             if (scene == Empty) {
                 SDL_SetRenderDrawColor(ren, 42, 27, 61, 255);
                 SDL_RenderClear(ren);
+            } else if (scene == RewardPaced) {
+                a.rt.advanceFrames(1);
+                if (r.planStage(stage, a.rt.now()) != Renderer::Plan::Draw) return;
+                r.drawPlanned();
             } else {
                 if (scene == Sprites) benchscene::turn(*sc, 1.5);
                 else a.rt.advanceFrames(1);  // the sparkle moves
                 r.drawStage(stage);
             }
+            ++drawn;
             // Reading a pixel back waits for the drawing to finish: the cost is the whole frame.
             if (window) SDL_RenderReadPixels(ren, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
             SDL_RenderPresent(ren);
             if (window) SDL_PumpEvents();
         };
         frame();  // textures made once, as in a running game
+        if (scene == Reward) {
+            // The frame from the layer cache against the frame painted whole: pixels that differ.
+            frame();
+            r.drawStage(stage);
+            std::vector<uint32_t> cached(size_t(w) * size_t(h)), whole(cached.size());
+            SDL_RenderReadPixels(ren, nullptr, SDL_PIXELFORMAT_RGBA32, cached.data(), w * 4);
+            Renderer plain(ren);
+            plain.drawStage(stage);
+            SDL_RenderReadPixels(ren, nullptr, SDL_PIXELFORMAT_RGBA32, whole.data(), w * 4);
+            size_t differ = 0;
+            for (size_t i = 0; i < cached.size(); ++i) differ += (cached[i] | 0xFF000000u) != (whole[i] | 0xFF000000u);
+            state.counters["cache_diff_px"] = double(differ);
+            state.counters["cached_leaves"] = double(r.stats().cached);
+        }
+        frames = drawn = 0;
+        uint64_t builds = r.stats().cacheBuilds;
         for (auto _ : state) frame();
+        state.counters["cache_builds"] = frames ? double(r.stats().cacheBuilds - builds) / double(frames) : 0;
         state.counters["textures_MB"] = double(r.textureBytes()) / (1 << 20);
+        state.counters["drawn"] = frames ? double(drawn) / double(frames) : 0;
+        // Leaves painted anew in the last frame (the rest came from the layer cache).
+        state.counters["painted"] = double(r.stats().copies + r.stats().fills);
     }
 }
 
@@ -108,7 +143,7 @@ void software(benchmark::State& state, Scene scene) {
     int w = int(state.range(0)), h = int(state.range(1));
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* sr = SDL_CreateSoftwareRenderer(target);
-    drawFrames(state, sr, false, scene);
+    drawFrames(state, sr, false, scene, SDL_PIXELFORMAT_RGBA32);
     SDL_DestroyRenderer(sr);
     SDL_FreeSurface(target);
 }
@@ -131,7 +166,7 @@ void window(benchmark::State& state, Scene scene) {
     SDL_RendererInfo info;
     SDL_GetRendererInfo(ren, &info);
     state.SetLabel(info.name);
-    drawFrames(state, ren, true, scene);
+    drawFrames(state, ren, true, scene, 0);
     SDL_DestroyRenderer(ren);
     SDL_DestroyWindow(win);
 }
@@ -145,7 +180,9 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK_CAPTURE(window, empty, Empty)->Apply(sizes);
 BENCHMARK_CAPTURE(window, sprites40, Sprites)->Apply(sizes);
 BENCHMARK_CAPTURE(window, reward, Reward)->Apply(sizes);
+BENCHMARK_CAPTURE(window, reward_paced, RewardPaced)->Apply(sizes);
 BENCHMARK_CAPTURE(software, empty, Empty)->Apply(sizes);
 BENCHMARK_CAPTURE(software, sprites40, Sprites)->Apply(sizes);
 BENCHMARK_CAPTURE(software, reward, Reward)->Apply(sizes);
+BENCHMARK_CAPTURE(software, reward_paced, RewardPaced)->Apply(sizes);
 BENCHMARK_MAIN();

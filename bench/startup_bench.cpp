@@ -90,4 +90,11 @@ BENCHMARK_CAPTURE(startToFirstFrame, glimmerdell_app,
                   std::vector<std::string>{"glimmerdell", "--screen", "1280x820", "--trace", "/dev/stdout",
                                            "--data-dir", scratch() + "/data", "--documents-dir", scratch() + "/docs"})
     ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The same at 1920x1080, where the first screen's pictures are the largest the game draws.
+BENCHMARK_CAPTURE(startToFirstFrame, empty_sdl_1080, std::vector<std::string>{"empty_sdl", "1920x1080"})
+    ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(startToFirstFrame, glimmerdell_app_1080,
+                  std::vector<std::string>{"glimmerdell", "--screen", "1920x1080", "--trace", "/dev/stdout",
+                                           "--data-dir", scratch() + "/data", "--documents-dir", scratch() + "/docs"})
+    ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

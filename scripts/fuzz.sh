@@ -16,7 +16,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(store_file settings manifest xml script)
+[ ${#targets[@]} -gt 0 ] || targets=(store_file settings manifest xml promo_document script)
 build="$top/build-fuzz"
 jobs=$(nproc)
 

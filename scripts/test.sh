@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every check: the debug build (warnings are errors) and its tests,
-# clang-tidy over its sources, the tests again under AddressSanitizer and UBSan, the threaded
-# services (the mixer's callback, the baker's pool) under ThreadSanitizer, a clang build with
-# its tests, then a minute of fuzzing for each reader of outside input. GLIMMER_JOBS caps the
-# parallel jobs (default: every core).
+# Sets up, builds and runs every check: the debug build with g++ (warnings are errors) and its
+# tests, clang-tidy over its sources, the tests again in a clang build under AddressSanitizer
+# and UBSan, the threaded services (the mixer's callback, the baker's pool) under
+# ThreadSanitizer, then a minute of fuzzing for each reader of outside input. GLIMMER_JOBS caps
+# the parallel jobs (default: every core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${GLIMMER_JOBS:-$(nproc)}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 debug=(-DCMAKE_BUILD_TYPE=Debug -DGLIMMER_TESTS=ON -DGLIMMER_WERROR=ON)
 step() { echo "test.sh: $1 at $(date +%T)"; }
+# A later build starts from the debug build's pack: its baker then checks the pictures instead
+# of drawing all of them again (minutes under a sanitizer on two cores).
+seed_pack() {
+  if [ -f "$top/build-test/assets/bake-cache.json" ] && [ ! -d "$1/assets" ]; then
+    mkdir -p "$1" && cp -a "$top/build-test/assets" "$1/assets"
+  fi
+}
 
 step "debug build"
 "$top/scripts/setup.sh" "$top/build-test" "${debug[@]}"
@@ -20,8 +27,10 @@ ctest --test-dir "$top/build-test" --output-on-failure -j "$jobs"
 step "clang-tidy"
 "$top/scripts/tidy.sh" "$top/build-test" 'src|tools'
 
-step "AddressSanitizer and UBSan build"
-"$top/scripts/setup.sh" "$top/build-asan" "${debug[@]}" -DGLIMMER_SANITIZE=ON
+# Built with clang, so that one build checks both the sanitizers and the second compiler.
+step "AddressSanitizer and UBSan build (clang)"
+seed_pack "$top/build-asan"
+CC=clang CXX=clang++ "$top/scripts/setup.sh" "$top/build-asan" "${debug[@]}" -DGLIMMER_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" -E '^soak\.'
 
@@ -29,16 +38,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # from the build on.
 step "ThreadSanitizer build"
 export TSAN_OPTIONS="suppressions=$top/scripts/tsan-suppressions.txt"
+seed_pack "$top/build-tsan"
 cmake -S "$top" -B "$top/build-tsan" -G Ninja "${debug[@]}" -DGLIMMER_TSAN=ON
 cmake --build "$top/build-tsan" -j "$jobs" --target services_tests bake_tests
 ctest --test-dir "$top/build-tsan" --output-on-failure -j "$jobs" -L '^(services|bake)$'
 unset TSAN_OPTIONS
-
-step "clang build"
-CC=clang CXX=clang++ "$top/scripts/setup.sh" "$top/build-clang" "${debug[@]}"
-# The debug and sanitizer runs already play the scenarios and the monkey's seeds; the clang
-# build runs the unit tests.
-ctest --test-dir "$top/build-clang" --output-on-failure -j "$jobs" -E '^(e2e|soak)\.|MonkeySeeds'
 
 step "fuzzing"
 # Every reader of outside input under libFuzzer for a minute each (scripts/fuzz.sh runs longer).

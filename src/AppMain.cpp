@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include <spawn.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/sdl/Main.h"
 #include "platform/sdl/Options.h"
+#include "platform/sdl/Script.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppRegistry.h"
 #include "platform/services/Files.h"
@@ -76,8 +76,6 @@ int64_t wallClock() {
 
 // How long the timer's mode stays for a click on the reminder it showed.
 constexpr int64_t kClickWaitMs = 10 * 60 * 1000;
-// A headless frame waits at most this many rounds of 1 ms for the network.
-constexpr int kNetworkWaitRounds = 60 * 1000;
 
 // The game again, from the same program file, as a tap on a reminder starts it. No shell.
 void launchFromReminder(const Options& o, const std::string& extra) {
@@ -145,6 +143,8 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     for (auto& [name, file] : lib.sounds())
         sounds[name] = std::filesystem::path(file).lexically_relative(lib.packDir()).string();
     real.sound = std::make_unique<MixerSoundService>(lib.packDir(), std::move(sounds));
+    // The music streams: nothing decodes the whole track before the first frame.
+    real.sound->setStreamedPlayer("music");
     // Headless time is virtual: a sound lasts its length on the game's clock.
     if (o.headless) real.sound->useClock([] { return Runtime::get().now(); });
     real.http = std::make_unique<CurlHttpClient>();
@@ -189,18 +189,21 @@ std::shared_ptr<DisplayObject> makeGlimmerdell(const Options& o) {
     TrackManager::setTrackerFactory([promo, http = real.http.get()] { return std::make_unique<AnalyticsClient>(*http, promo); });
 
     auto app = make<DocumentClass>();
-    // Headless time runs far ahead of real time: a frame waits for the transfers in flight (each
-    // bounded by its own timeouts), so a script sees what a device on a fast network would.
-    const bool waitForNetwork = o.headless;
-    addFramePump(app, FramePump{[waitForNetwork] {
+    addFramePump(app, FramePump{[headless = o.headless] {
                                     auto& sv = AppServices::get();
                                     if (sv.sound) sv.sound->pump();
-                                    if (sv.http) sv.http->pump();
-                                    for (int i = 0; waitForNetwork && sv.http && sv.http->pending() && i < kNetworkWaitRounds; ++i) {
-                                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                                        sv.http->pump();
+                                    if (headless) {
+                                        // Virtual time waits for the network: whatever is in
+                                        // flight, this frame's hits included, arrives before
+                                        // the next frame, as on a device with a fast network.
+                                        if (sv.analytics) sv.analytics->pump();
+                                        if (sv.http) sv.http->settle([] {
+                                            return stopSignal() != 0 || Runtime::get().stage().exitRequested();
+                                        });
+                                    } else {
+                                        if (sv.http) sv.http->pump();
+                                        if (sv.analytics) sv.analytics->pump();
                                     }
-                                    if (sv.analytics) sv.analytics->pump();
                                     if (sv.notifications) sv.notifications->tick(wallClock());
                                 },
                                 [] { return AppServices::get().http && AppServices::get().http->pending() ? 16.0 : 1000.0; }});

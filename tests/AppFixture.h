@@ -8,9 +8,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "app/DocumentClass.h"
 #include "app/codeIgniter.h"
@@ -50,6 +53,20 @@ inline std::shared_ptr<Library> bakedLibrary() {
     return lib;
 }
 
+// What assets/catalogue.json, the catalogue the pack is baked from, says of item k ("sound",
+// "praise"); empty when it says nothing.
+inline std::string catalogueSays(int item, const std::string& field) {
+    static const nlohmann::json cat = [] {
+        std::ifstream in(std::string(GLIMMER_TEST_SOURCE_DIR) + "/assets/catalogue.json");
+        auto c = nlohmann::json::parse(in, nullptr, false);
+        if (!c.is_object()) ADD_FAILURE() << "no catalogue to read";
+        return c.is_object() ? c : nlohmann::json::object();
+    }();
+    auto it = cat.find(std::to_string(item));
+    if (it == cat.end() || !it->is_object() || !it->contains(field) || !(*it)[field].is_string()) return {};
+    return (*it)[field].get<std::string>();
+}
+
 // "pannel.playBtn" as the instance names it is made of.
 inline std::vector<std::string> pathNames(const std::string& path) {
     std::vector<std::string> names;
@@ -71,7 +88,7 @@ protected:
         runtime = std::make_unique<Runtime>();
         runtime->seed(seed);
         runtime->setLibrary(bakedLibrary());
-        runtime->stage().setDeviceSize(1280, 820);
+        runtime->stage().setDeviceSize(deviceW, deviceH);
         sound = std::make_unique<RecordingSoundService>();
         sound->setAcceptAnyName(true);
         analytics = std::make_unique<RecordingAnalytics>();
@@ -93,6 +110,9 @@ protected:
         app->startUp();
         runtime->advanceFrames(1);
     }
+
+    // The device screen of the next launch, in pixels.
+    int deviceW = 1280, deviceH = 820;
 
     void quit() {
         if (!runtime) return;

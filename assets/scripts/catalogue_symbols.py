@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes symbols/catalogue.json, the seven forms of the thirty catalogue items, from catalogue.json.
+"""Writes symbols/catalogue.json, the seven forms of the thirty catalogue items, from catalogue.json,
+with the "catalogue" table of each item's spoken name and praise that the games read.
 
 Run from anywhere: python3 assets/scripts/catalogue_symbols.py [--check]. The output is committed;
 --check writes nothing and fails if it is not what catalogue.json makes.
@@ -90,7 +91,8 @@ def main():
             {"name": "elemBg", "picture": pic(CARD_BG, LETTERS_CARD)},
             {"name": "elem", "picture": pic(src, LETTERS_ELEM)},
             {"name": "hit", "picture": pic(src, LETTERS_ELEM, solid=True), "alpha": 0}]}
-    made = {"symbols/catalogue.json": json.dumps({"symbols": symbols}, indent=1) + "\n"}
+    table = {str(n): {"sound": items[n]["sound"], "praise": items[n]["praise"]} for n in range(1, 31)}
+    made = {"symbols/catalogue.json": json.dumps({"symbols": symbols, "tables": {"catalogue": table}}, indent=1) + "\n"}
     if "--check" in sys.argv[1:]:
         raise SystemExit(committed.check("catalogue symbols", made))
     committed.write(made)

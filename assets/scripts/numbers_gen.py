@@ -39,7 +39,7 @@ LINE_COLOUR = "#00CC99"      # the game's connecting lines: a connected dot matc
 
 # Hand-placed dots by item name, in the item's own 36 x 36 units, in tapping order.
 # The traced outline of these reads badly: thin legs, a thin hooked handle, a sprayer
-# on a tube, a drop floating over its puddle.
+# on a tube, a drop floating over its puddle, lower wings the lines would cut across.
 DOTS_BY_HAND = {
     "pony": [(3.8, 4.3), (10.5, 5.5), (20, 11.6), (31.8, 4.0), (33.6, 15.5), (30.4, 27.8),
              (23.3, 35.3), (20, 22.5), (15.6, 29.8), (8.6, 26.4), (10.5, 17.5), (6.5, 11.2),
@@ -48,6 +48,9 @@ DOTS_BY_HAND = {
                  (15.5, 35.6), (9.4, 28.3), (11, 17.5), (3.3, 18.5), (9, 5.8)],
     "perfume bottle": [(18, 5), (21.5, 10.5), (30.5, 4.4), (33, 15), (26.5, 15.2), (29.6, 24),
                        (26.5, 33.5), (18, 35.2), (9.5, 33.5), (6.6, 24), (9.5, 15.2), (15, 11.8)],
+    "butterfly": [(21.5, 10.4), (35.9, 3.4), (33.1, 17.6), (26.2, 20.6), (32.8, 26.4),
+                  (30.0, 32.8), (24, 34), (19.2, 27.5), (11.3, 34.0), (4.8, 31.5), (3.0, 25.5),
+                  (9.8, 20.6), (2.4, 16.7), (2.1, 2.0)],
     "puddle": [(18.3, 2.8), (23.0, 12.3), (28, 20.5), (34.6, 24.5), (31.5, 30.5), (22, 32.6),
                (8, 32.6), (2, 28.5), (8, 22.3), (13.8, 12.3)],
 }

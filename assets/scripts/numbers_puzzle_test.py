@@ -25,14 +25,14 @@ FAIRY_X = 1200
 ROW_Y, ROW_FIRST_X, ROW_GAP, SNAP, Y_LIMIT = 570, 100, 100, 25, 700
 # room a small finger needs between two pieces waiting in the row
 MIN_ROW_GAP = 12
-# Every piece must show a part of the item, not bare board. At 5 % of its area the poorest
-# pieces still show a feature (the quiver's strap and banded side, a slice of a brush's
-# head, the drop's tip); the bare pieces this rules out had under 2 %.
-MIN_ITEM_SHARE = 0.05
+# Every piece must show a part of the item, not bare board. At a tenth of its area the
+# poorest pieces still show a whole feature (arrow feathers, the quiver's strap, a slice of
+# a brush's head, the drop's tip); the bare pieces this rules out had 0-2 %.
+MIN_ITEM_SHARE = 0.1
 SPOKEN_NUMBERS = 14
 # A line may cut a corner of the outline, but never run deeper into the picture than this:
-# within a dot's width of the edge it still reads as tracing the outline, not crossing it.
-MAX_LINE_DEPTH = 50
+# little more than a dot's radius in from the edge, it still reads as tracing the outline.
+MAX_LINE_DEPTH = 40
 
 
 def load(name):
@@ -227,9 +227,10 @@ class JigsawPictures(unittest.TestCase):
             W, H = int(elem["w"]), int(elem["h"])
             ox, oy = elem["x"] - W / 2, elem["y"] - H / 2
             whole = (items.ASSETS / elem["picture"]).read_text(encoding="utf-8")
-            bare = re.sub(r'<rect[^>]*url\(#glimmerBoard\)[^>]*/>', "", whole)
-            bare = re.sub(r'<path[^>]*fill="none"[^>]*/>', "", bare)
-            self.assertNotEqual(bare, whole, f"frame {k}: no board found in the guide")
+            # the seams and the rim are drawn after the board's group closes
+            bare = whole[:whole.rindex("</g>") + 4] + "</svg>\n"
+            bare = re.sub(r'<rect[^>]*url\(#glimmerBoard\)[^>]*/>', "", bare)
+            self.assertNotIn("glimmerBoard)", bare, f"frame {k}: the board is still there")
             _, _, item = items.rasterise_svg_text(puzzle_gen.with_twemoji(bare), W, H)
             for n, p in enumerate(self.pieces(frame), 1):
                 pic = self.art(p)

@@ -44,8 +44,9 @@ ROW_Y, ROW_FIRST_X, ROW_GAP = 570, 100, 100
 MIN_ROW_GAP = 12            # free space between neighbours in the row
 ROW_RIGHT_LIMIT = 1040      # the fairy stands at x 1200
 MAX_PIECE_H = 204           # taller, a piece in the row would reach up into the guide
-MIN_ITEM_SHARE = 0.1        # of a piece's area covered by the item: less, and it carries nothing
+MIN_ITEM_SHARE = 0.12       # of a piece's area covered by the item: less, and it carries nothing
 CUT_TRIES = 1500
+KNOB_CHECKS = 60
 
 # A cut is two bands of pieces, one of two pieces and one of three, either way up, as rows
 # or as columns. The split lines move per item so that every piece takes a part of the
@@ -201,8 +202,9 @@ def piece_path(slots, slot, knobs):
 
 
 class Coverage:
-    """How much of any rectangle of the board the item covers, from a summed-area table of
-    its pixels as the board shows them (two board units a cell)."""
+    """How much of a piece of the board the item covers: a summed-area table of its pixels
+    as the board shows them (two board units a cell) for the piece's rectangle, with the
+    round heads of its own knobs added and those of its neighbours' knobs taken out."""
 
     CELL = 2
 
@@ -212,23 +214,75 @@ class Coverage:
                f'viewBox="0 0 {BOARD} {BOARD}">{item_markup(item)}</svg>')
         w, h, rgba = items.rasterise_svg_text(with_twemoji(svg), n, n)
         self.n = n
+        self.mask = [[rgba[(y * w + x) * 4 + 3] > 128 for x in range(n)] for y in range(n)]
         table = [[0] * (n + 1) for _ in range(n + 1)]
         for y in range(n):
             run = 0
             for x in range(n):
-                run += rgba[(y * w + x) * 4 + 3] > 128
+                run += self.mask[y][x]
                 table[y + 1][x + 1] = table[y][x + 1] + run
         self.table = table
 
-    def share(self, rect):
+    def rect(self, rect):
+        """(item cells, cells) in a rectangle of board units."""
         x0, y0, x1, y1 = (min(self.n, max(0, round(v / self.CELL))) for v in rect)
         t = self.table
-        area = max(1, (x1 - x0) * (y1 - y0))
-        return (t[y1][x1] - t[y0][x1] - t[y1][x0] + t[y0][x0]) / area
+        return t[y1][x1] - t[y0][x1] - t[y1][x0] + t[y0][x0], (x1 - x0) * (y1 - y0)
+
+    def disc(self, cx, cy, r):
+        """(item cells, cells) in a disc of board units."""
+        c, cells, hits = self.CELL, 0, 0
+        for y in range(max(0, int((cy - r) / c)), min(self.n, int((cy + r) / c) + 1)):
+            for x in range(max(0, int((cx - r) / c)), min(self.n, int((cx + r) / c) + 1)):
+                if ((x + 0.5) * c - cx) ** 2 + ((y + 0.5) * c - cy) ** 2 <= r * r:
+                    cells += 1
+                    hits += self.mask[y][x]
+        return hits, cells
+
+    def share(self, slots, slot, knobs=None):
+        hits, cells = self.rect(slots[slot])
+        for ((px, py), (qx, qy)), (owner, t) in (knobs or {}).items():
+            a, b = [name for name, r in slots.items() if touches(r, (px, py), (qx, qy))]
+            if slot not in (a, b):
+                continue
+            other = b if owner == a else a
+            ox, oy = centre(slots[other])
+            ex, ey = px + (qx - px) * t, py + (qy - py) * t
+            # the head stands about 0.7 of the knob's reach out of the owner's side
+            nx, ny = (1 if ox > ex else -1, 0) if px == qx else (0, 1 if oy > ey else -1)
+            h, c = self.disc(ex + nx * 0.7 * KNOB, ey + ny * 0.7 * KNOB, KNOB_HEAD)
+            sign = 1 if owner == slot else -1
+            hits, cells = hits + sign * h, cells + sign * c
+        return hits / max(1, cells)
+
+
+def centre(rect):
+    return (rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2
+
+
+def touches(rect, p, q):
+    """Whether the edge p-q lies on the border of the rectangle."""
+    x0, y0, x1, y1 = rect
+    if p[0] == q[0]:
+        return p[0] in (x0, x1) and y0 <= min(p[1], q[1]) and max(p[1], q[1]) <= y1
+    return p[1] in (y0, y1) and x0 <= min(p[0], q[0]) and max(p[0], q[0]) <= x1
 
 
 def piece_boxes(slots, knobs):
-    return {slot: piece_path(slots, slot, knobs)[1] for slot in slots}
+    """Each piece's box on the board, as piece_path finds it: its rectangle, widened on
+    every side that sends a knob out."""
+    boxes = {}
+    for slot, (x0, y0, x1, y1) in slots.items():
+        box = [x0, y0, x1, y1]
+        for (p, q), (owner, _) in knobs.items():
+            if owner != slot:
+                continue
+            if p[0] == q[0]:
+                box[0 if p[0] == x0 else 2] += -KNOB if p[0] == x0 else KNOB
+            else:
+                box[1 if p[1] == y0 else 3] += -KNOB if p[1] == y0 else KNOB
+        boxes[slot] = tuple(box)
+    return boxes
 
 
 def cut_fits(boxes):
@@ -244,7 +298,7 @@ def choose_cut(number, coverage):
     row; a near-even cut wins a close call, and once every piece holds enough, so pieces
     stay alike in size."""
     rng = random.Random(7919 * number)
-    best = None
+    tries = []
     for _ in range(CUT_TRIES):
         two_on_top = rng.random() < 0.5
         columns = rng.random() < 0.5
@@ -260,9 +314,14 @@ def choose_cut(number, coverage):
         knobs = knobs_for(slots, rng)
         if not cut_fits(piece_boxes(slots, knobs)):
             continue
-        poorest = min(coverage.share(r) for r in slots.values())
+        poorest = min(coverage.share(slots, s) for s in slots)
         unevenness = (abs(y - BOARD / 2) + abs(pair - BOARD / 2) + abs(a - BOARD / 3)
                       + abs(b - 2 * BOARD / 3)) / BOARD
+        tries.append((min(poorest, ENOUGH_SHARE) - 0.05 * unevenness, unevenness, slots, knobs))
+    # the knobs move picture between neighbours: weigh them in for the likeliest cuts only
+    best = None
+    for _, unevenness, slots, knobs in sorted(tries, key=lambda t: -t[0])[:KNOB_CHECKS]:
+        poorest = min(coverage.share(slots, s, knobs) for s in slots)
         score = min(poorest, ENOUGH_SHARE) - 0.05 * unevenness
         if best is None or score > best[0]:
             best = (score, poorest, slots, knobs)

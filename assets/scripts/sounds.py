@@ -26,7 +26,8 @@ comes from a seeded generator, and each Ogg stream gets a serial number derived 
 Running it twice gives the same bytes.
 
 Speech: Festival with the festvox-us-slt-hts voice, slowed to 90 % tempo with the pitch kept
-(children follow a slower voice; a raised pitch hurts intelligibility), trimmed, brought to about
+(children follow a slower voice; a raised pitch hurts intelligibility; a line marked "~" in
+LINES.tsv to 80 %), trimmed, brought to about
 -16 dBFS RMS, faded, mono 22050 Hz Vorbis. Effects and the music loop are sox recipes; the music
 sits about 4 dB under the speech so a spoken line is always heard over it. The music file is
 exactly one period of the tune, with everything that rings past its end folded back onto its
@@ -57,6 +58,8 @@ SPEECH_RMS_DB = -16.0
 MUSIC_RMS_DB = -20.0
 EFFECT_PEAK_DB = -3.0
 PEAK_CEILING_DB = -1.0
+TEMPO = 0.9               # children follow a slower voice
+SLOW_TEMPO = 0.8          # for a short word the voice says too briskly to be caught
 SPEECH_QUALITY = "2"      # Vorbis -q: about 45 kbit/s for speech at 22 kHz mono
 EFFECT_QUALITY = "3"
 
@@ -171,8 +174,9 @@ def read_lines():
             if not row or row.startswith("#"):
                 continue
             name, text = row.split("\t")
-            boop = text.startswith("+")
-            lines.append((name, text.lstrip("+"), boop))
+            marks = text[:len(text) - len(text.lstrip("+~"))]
+            tempo = SLOW_TEMPO if "~" in marks else TEMPO
+            lines.append((name, text[len(marks):], "+" in marks, tempo))
     return lines
 
 
@@ -212,7 +216,7 @@ def speech_bounds(raw):
     return start, end
 
 
-def render_line(name, text, with_boop, tmp):
+def render_line(name, text, with_boop, tempo, tmp):
     work = os.path.join(tmp, name)
     os.makedirs(work, exist_ok=True)
     txt = os.path.join(work, "line.txt")
@@ -224,7 +228,7 @@ def render_line(name, text, with_boop, tmp):
     start, end = speech_bounds(raw)
     slow = os.path.join(work, "slow.wav")
     run(SOX + [raw, "-b", "32", "-e", "floating-point", slow, "trim", "%ds" % start,
-               "=%ds" % end, "highpass", "60", "tempo", "-s", "0.9", "rate", "-v", str(RATE)])
+               "=%ds" % end, "highpass", "60", "tempo", "-s", str(tempo), "rate", "-v", str(RATE)])
     speech = os.path.join(work, "speech.wav")
     normalise_to_rms(slow, speech, SPEECH_RMS_DB, fade_in=0.02, fade_out=0.04)
     final = speech
@@ -508,7 +512,7 @@ def render_music(tmp, pool):
 # ---------------------------------------------------------------- table and checks
 
 def all_names():
-    return [n for n, _, _ in read_lines()] + EFFECTS + [MUSIC]
+    return [n for n, _, _, _ in read_lines()] + EFFECTS + [MUSIC]
 
 
 def write_table():
@@ -546,7 +550,7 @@ def recognise(path, tmp, grammar=None):
 
 
 def check(n_recognise):
-    lines = {n: t for n, t, _ in read_lines()}
+    lines = {n: t for n, t, _, _ in read_lines()}
     rows = []
     for name in all_names():
         path = os.path.join(SOUNDS, name + ".ogg")
@@ -616,9 +620,9 @@ def main(argv):
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
             boop(tmp)
             jobs = []
-            for name, text, with_boop in read_lines():
+            for name, text, with_boop, tempo in read_lines():
                 if not only or name in only:
-                    jobs.append(pool.submit(render_line, name, text, with_boop, tmp))
+                    jobs.append(pool.submit(render_line, name, text, with_boop, tempo, tmp))
             for name in EFFECTS:
                 if not only or name in only:
                     jobs.append(pool.submit(globals()["effect_" + name], tmp))

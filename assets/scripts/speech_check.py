@@ -2,7 +2,8 @@
 """Does a speech recogniser hear the key word of every spoken line a child must understand?
 
 The key words are the game's own: each catalogue item's name (its name line and its praise
-line) and the spoken numbers of the dot game. A closed-set recogniser gets a grammar of just
+line), the spoken numbers of the dot game and the letter of each letters prompt, told apart
+from all 26. A closed-set recogniser gets a grammar of just
 those words behind the praise openings the lines use, so it has to pick one key word per
 line; a line counts as heard when the key word it picks is the one the line says. This is a
 rough stand-in for a listening child: a synthetic voice the recogniser cannot place among
@@ -35,6 +36,7 @@ SKIP = 77
 
 NUMBERS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
            "eleven", "twelve", "thirteen", "fourteen"]
+LETTERS = "abcdefghijklmnopqrstuvwxyz"
 # A plural the praise lines say for an item named in the singular.
 PLURALS = {"shoe": "shoes"}
 
@@ -61,12 +63,14 @@ def read_lines():
             row = row.rstrip("\n")
             if row and not row.startswith("#"):
                 name, text = row.split("\t")
-                table[name] = text.lstrip("+")
+                table[name] = text.lstrip("+~")
     return table
 
 
 def key_lines(lines, catalogue):
-    """[(sound name, sentence, key word)] for every line whose key word a child must catch."""
+    """[(sound name, sentence, key word, key set)] for every line whose key word a child must
+    catch. The key set is what the line's key word must be told apart from: the names (items
+    and numbers, which a child hears in the same games) or the letters."""
     out, seen = [], set()
     for _, item in sorted(catalogue.items()):
         name = item["name"]
@@ -78,11 +82,15 @@ def key_lines(lines, catalogue):
             key = PLURALS.get(name, name)
             if not said.endswith(key):
                 key = name
-            out.append((sound, lines[sound], key))
+            out.append((sound, lines[sound], key, "names"))
     for n, word in enumerate(NUMBERS, 1):
         sound = f"_{n}"
         if sound in lines:
-            out.append((sound, lines[sound], word))
+            out.append((sound, lines[sound], word, "names"))
+    for sound, text in sorted(lines.items()):
+        letter = re.fullmatch(r"letters([a-z])Mp3", sound)
+        if letter:
+            out.append((sound, text, letter.group(1), "letters"))
     return out
 
 
@@ -97,15 +105,20 @@ def spelling(word, table):
     raise SystemExit(f"no pronunciation for {word!r}")
 
 
-def grammar_and_dictionary(cases, tmp):
-    keys = sorted({k for _, _, k in cases})
+def grammar_and_dictionary(cases, group, tmp):
+    keys = {k for _, _, k, g in cases if g == group}
+    if group == "letters":
+        keys |= set(LETTERS)    # a letter must be told apart from all 26, not only the asked
+    keys = sorted(keys)
     openings = set()
-    for _, text, key in cases:
+    for _, text, key, g in cases:
+        if g != group:
+            continue
         said = " ".join(words(text))
         rest = said[:-len(key)].strip()
         if rest:
             openings.add(rest)
-    grammar = ("#JSGF V1.0;\ngrammar keywords;\n"
+    grammar = (f"#JSGF V1.0;\ngrammar {group};\n"
                "public <line> = [<opening>] <key>;\n"
                f"<opening> = {' | '.join(sorted(openings))};\n"
                f"<key> = {' | '.join(keys)};\n")
@@ -116,8 +129,8 @@ def grammar_and_dictionary(cases, tmp):
             word, _, phones = row.strip().partition(" ")
             if "(" not in word:
                 table.setdefault(word, phones.strip())
-    gram = os.path.join(tmp, "keywords.gram")
-    dic = os.path.join(tmp, "keywords.dict")
+    gram = os.path.join(tmp, f"{group}.gram")
+    dic = os.path.join(tmp, f"{group}.dict")
     with open(gram, "w", encoding="utf-8") as f:
         f.write(grammar)
     with open(dic, "w", encoding="utf-8") as f:
@@ -168,26 +181,28 @@ def main(argv):
               " (Debian: sox libsox-fmt-all pocketsphinx pocketsphinx-en-us)")
         return SKIP
     every = key_lines(read_lines(), items.load_catalogue())
-    # The grammar always holds every key word, so a line checked alone is judged as in the game.
+    # The grammars always hold every key word, so a line checked alone is judged as in the game.
     cases = [c for c in every if not args.names or c[0] in args.names]
     settings = ["plain"] + [s for s in (args.setting or []) if s != "plain"]
     with tempfile.TemporaryDirectory(prefix="glimmer-speech-") as tmp:
-        gram, dic, keys = grammar_and_dictionary(every, tmp)
-        closed = ["-jsgf", gram, "-dict", dic]
+        closed, keys = {}, {}
+        for group in sorted({c[3] for c in every}):
+            gram, dic, keys[group] = grammar_and_dictionary(every, group, tmp)
+            closed[group] = ["-jsgf", gram, "-dict", dic]
         open_lm = ["-lm", str(MODEL / "en-us.lm.bin"), "-dict", str(MODEL / "cmudict-en-us.dict")]
         jobs = {}
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-            for sound, _, _ in cases:
+            for sound, _, _, group in cases:
                 path = SOUNDS / f"{sound}.ogg"
                 for s in settings:
-                    jobs[(sound, s)] = pool.submit(decode, path, s, tmp, closed)
+                    jobs[(sound, s)] = pool.submit(decode, path, s, tmp, closed[group])
                 if args.all:
                     jobs[(sound, "open")] = pool.submit(decode, path, "plain", tmp, open_lm)
             heard = {k: j.result() for k, j in jobs.items()}
     right = 0
     misses = []
-    for sound, text, key in cases:
-        got = {s: picked_key(heard[(sound, s)], keys) for s in settings}
+    for sound, text, key, group in cases:
+        got = {s: picked_key(heard[(sound, s)], keys[group]) for s in settings}
         ok = got["plain"] == key
         right += ok
         mark = "ok  " if ok else "MISS"

@@ -1,7 +1,10 @@
 #include "more_games/CrossPromotion.h"
 
 #include "framework/Timekeeper.h"
+#include "framework/Structure.h"
 #include "more_games/APKManager.h"
+#include "more_games/FakeLoader.h"
+#include "more_games/Interstitial.h"
 #include "more_games/MoreGames.h"
 #include "more_games/PromoServices.h"
 #include "more_games/TrackManager.h"
@@ -63,12 +66,18 @@ CrossPromotion::CrossPromotion(glimmer::Stage* stage, std::string gameName, std:
     Z_Animator::summon();
     Z_NetworkController::linkToNet();
     apk = std::make_unique<APKManager>();
+    interstitial = glimmer::make<Interstitial>();
+    interstitial->xml_link = xml_link;
+    interstitial->reference = this;
     moreGames = glimmer::make<MoreGames>();
     moreGames->xml_link = xml_link;
     moreGames->reference = this;
     tracker = std::make_unique<TrackManager>();
     auto* settings = PromoServices::get().settings;
     tracker->start(stage, settings ? TrackManager::moduleTrackingId(*settings) : "");
+    structure = glimmer::make<vessa::Structure>(800, 600);
+    fake_loader = std::make_unique<FakeLoader>(this, structure->pillar, structure->screenManager.get());
+    if (stage) stage->addChild(structure);
     vessa::Timekeeper::summon();
 }
 
@@ -77,7 +86,12 @@ CrossPromotion::~CrossPromotion() {
         moreGames->reference = nullptr;
         Z_AdvancedNetworkController::forget(moreGames.get());
     }
-    Z_AdvancedNetworkController::forget(&interstitialKey_);
+    fake_loader.reset();
+    if (interstitial) {
+        interstitial->reference = nullptr;
+        interstitial->destroy();
+    }
+    if (structure) structure->removeFromParent();
 }
 
 void CrossPromotion::preloadMoreGames(double width, double height, bool show, glimmer::Container* parent) {
@@ -114,26 +128,64 @@ const std::optional<PromoDocument>& CrossPromotion::moreGamesDocument() const {
 void CrossPromotion::setShift(double dx) {
     shift_ = dx;
     if (moreGames) moreGames->setX(-dx);
+    if (interstitial) interstitial->setX(-dx);
 }
 
-void CrossPromotion::preloadInterstitial(double, double) {
-    if (interstitialAsked_) return;
+void CrossPromotion::preloadInterstitial(double width, double height, bool show, glimmer::Container* parent,
+                                         unsigned index) {
+    if (interstitialAsked_ || !interstitial) return;
     interstitialAsked_ = true;
-    std::weak_ptr<int> life = life_;
-    Z_AdvancedNetworkController::forceLoadXML(&interstitialKey_, xml_link,
-                                              [this, life](const std::shared_ptr<pugi::xml_document>& doc, const vessa::Params&) {
-                                                  if (life.lock()) loaded(interstitialDoc_, "interstitial", false, doc);
-                                              });
+    std::weak_ptr<Interstitial> ad = interstitial;
+    if (show) {
+        std::weak_ptr<glimmer::DisplayObject> into = parent ? parent->weak() : std::weak_ptr<glimmer::DisplayObject>();
+        auto id = std::make_shared<glimmer::ListenerId>(0);
+        *id = interstitial->attachEvent(EVENT_LOADED, [ad, into, index, id](glimmer::Event&) {
+            auto self = ad.lock();
+            if (!self) return;
+            self->removeEvent(EVENT_LOADED, *id);
+            if (auto p = std::dynamic_pointer_cast<glimmer::Container>(into.lock())) self->show(p.get(), index);
+        });
+    }
+    Z_AdvancedNetworkController::atConnection(interstitial.get(), [ad, width, height](const vessa::Params&) {
+        if (auto self = ad.lock()) self->preload(width, height);
+    });
 }
 
-void CrossPromotion::loaded(std::optional<PromoDocument>& into, const char* part, bool forPanel,
-                            const std::shared_ptr<pugi::xml_document>& doc) {
-    if (into || !doc) return;
-    PromoDocument read = PromoDocument::read(*doc);
-    // The same address would give the same document: it stays unused, and nothing retries.
-    if (std::string why = forPanel ? read.panelProblem() : ""; !why.empty()) {
-        glimmer::trace(std::string("#CrossPromotion# ") + part + " not ready: " + why);
+bool CrossPromotion::showInterstitial(glimmer::Container* parent, unsigned index) {
+    return interstitial && interstitial->show(parent, index);
+}
+
+void CrossPromotion::closeInterstitial() {
+    if (interstitial) interstitial->close();
+}
+
+void CrossPromotion::destoryInterstitial() {
+    if (interstitial) interstitial->destroy();
+}
+
+void CrossPromotion::fakeLoaderInterstitial(glimmer::Container* parent, std::function<void()> endFunction, double time) {
+    if (has_faked || !fake_loader || !interstitial) {
+        if (endFunction) endFunction();
         return;
     }
-    into = std::move(read);
+    has_faked = true;
+    std::weak_ptr<Interstitial> ad = interstitial;
+    std::weak_ptr<glimmer::DisplayObject> into = parent ? parent->weak() : std::weak_ptr<glimmer::DisplayObject>();
+    fake_loader->start(
+        [ad, into, end = std::move(endFunction)]() mutable {
+            auto self = ad.lock();
+            auto p = std::dynamic_pointer_cast<glimmer::Container>(into.lock());
+            if (!self || !self->isReady()) {
+                if (end) end();
+                return;
+            }
+            auto id = std::make_shared<glimmer::ListenerId>(0);
+            *id = self->attachEvent(EVENT_CLOSE, [ad, id, end = std::move(end)](glimmer::Event&) {
+                auto me = ad.lock();
+                if (me) me->removeEvent(EVENT_CLOSE, *id);
+                if (end) end();
+            });
+            self->showR(p.get());
+        },
+        time);
 }

@@ -22,10 +22,15 @@
 namespace glimmer {
 class Settings;
 }
+namespace vessa {
+class Structure;
+}
 class MoreGames;
 class TrackManager;
 class APKManager;
 class Z_Assets;
+class Interstitial;
+class FakeLoader;
 
 class CrossPromotion {
 public:
@@ -67,11 +72,25 @@ public:
     bool showMoreGames(glimmer::Container* parent);
     void closeMoreGames();
     void destroyMoreGames();
-
-    void preloadInterstitial(double width, double height);
-    // The documents as read, once they have arrived and are usable.
+    // The panel's document as read, once it has arrived and is usable.
     const std::optional<PromoDocument>& moreGamesDocument() const;
-    const std::optional<PromoDocument>& interstitialDocument() const { return interstitialDoc_; }
+
+    // At the next moment the network is reachable, the interstitial prepares itself for that
+    // box; with `show`, it opens in `parent` at picture `index` when its pass over the pictures
+    // ends (its first "event_loaded"), if `parent` is still there.
+    void preloadInterstitial(double width, double height, bool show = false, glimmer::Container* parent = nullptr,
+                             unsigned index = 0);
+    bool showInterstitial(glimmer::Container* parent, unsigned index = 0);
+    void closeInterstitial();
+    void destoryInterstitial();
+    // Once per facade: the loading screen for `time` seconds, then a random interstitial in
+    // `parent` if one is ready, with `endFunction` at its closing; else, and on every later
+    // call, `endFunction` at once.
+    void fakeLoaderInterstitial(glimmer::Container* parent, std::function<void()> endFunction, double time = 4);
+
+    std::shared_ptr<Interstitial> interstitial;
+    std::shared_ptr<vessa::Structure> structure;
+    std::unique_ptr<FakeLoader> fake_loader;
 
     // Panels and interstitial move left by this many units so they cover the visible area.
     void setShift(double dx);
@@ -87,11 +106,6 @@ protected:
     double shift_ = 0;
 
 private:
-    void loaded(std::optional<PromoDocument>& into, const char* part, bool forPanel, const std::shared_ptr<pugi::xml_document>& doc);
-
-    // Owner keys of the two fetches; their addresses are what counts.
-    char interstitialKey_ = 0;
     bool moreGamesAsked_ = false, interstitialAsked_ = false;
-    std::optional<PromoDocument> interstitialDoc_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

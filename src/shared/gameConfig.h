@@ -14,21 +14,6 @@ struct gameConfig {
     static constexpr double shapesPozY = 303;
     static constexpr double shadowPozY = 529;
     static constexpr double Y_LIMIT = 700;
-    // The spoken name of catalogue item k at index k - 1.
-    static constexpr const char* shapesNames[30] = {
-        "mirror", "gown", "shoe", "tiara", "castle", "ring", "purse", "jewelry_box", "diary", "lipstick",
-        "perfumebottle", "frog", "cariage", "umbrella", "fan", "hourglass", "throne", "gloves", "closet", "mask",
-        "hairbrush", "puddle", "dress", "quiver", "cake", "tea_pot", "pony", "bow", "butterfly", "skirt"};
-
-    // Numbers and puzzle games: the praise of the finished picture of frame k at index k - 1.
-    static constexpr const char* picturePraise[30] = {
-        "wowamagicalmirror", "fabulousagown", "wowbeautifylshoes", "wowatiara", "greatacastle",
-        "greataring", "wowapurse", "greatajewelrybox", "perfectadiary", "greatalipstick",
-        "perfumebottle", "fantasticafrog", "greatcacaridge", "fabulousanumbrella", "astonishingafan",
-        "wowanhourglass", "wowathrone", "fabulousapairofgloves", "greatacloset", "fantasticamask",
-        "greatahairbrush", "greatapudel", "greatadress", "greataquiver", "greatacake",
-        "greatatea_pot", "greatapony", "greatabow", "greatabutterfly", "greataskirt"};
-
     // The wait from a solved level to the next one.
     static constexpr double finishGameTime = 2000;
 

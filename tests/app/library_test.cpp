@@ -2,10 +2,13 @@
 // each resolves, with the children and frames the screens and games rely on.
 #include <fstream>
 #include <set>
+#include <tuple>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "AppFixture.h"
+#include "shared/Catalogue.h"
 #include "shared/gameConfig.h"
 #include "shared/gameTable.h"
 
@@ -99,17 +102,37 @@ TEST_F(Inventory, GameFrameCaptionsAndLetters) {
     EXPECT_NE(screen->child("closeBtn"), nullptr);
     auto* texts = screen->clip("texts");
     expectFrames(texts, 10, "gameScreen.texts");
+    for (int k = 1; k <= 10; ++k) {
+        texts->gotoAndStop(k);
+        if (k != 7) {
+            EXPECT_EQ(texts->child("letters"), nullptr) << "the letter tile shows on frame " << k;
+        }
+    }
     texts->gotoAndStop(7);
     auto* letters = texts->clip("letters");
     expectFrames(letters, 14, "texts.letters on frame 7");
+    int frame = 0;
     for (auto* l : {"m", "g", "s", "t", "c", "r", "p", "j", "d", "l", "f", "u", "h", "q"})
-        EXPECT_GT(letters->frameOfLabel(l), 0) << l;
-    expectFrames(make("mathSymbol").get(), 14, "mathSymbol");
+        EXPECT_EQ(letters->frameOfLabel(l), ++frame) << l;
+    auto math = make("mathSymbol");
+    expectFrames(math.get(), 14, "mathSymbol");
+    for (int n = 1; n <= math->totalFrames(); ++n) {
+        math->gotoAndStop(n);
+        std::vector<std::string> shown;
+        for (auto& c : math->children())
+            if (auto* t = dynamic_cast<TextField*>(c.get())) shown.push_back(t->text());
+        EXPECT_EQ(shown, std::vector<std::string>{std::to_string(n)}) << "mathSymbol frame " << n;
+    }
     auto box = make("boxObject");
-    EXPECT_GT(box->frameOfLabel("open"), 0);
-    EXPECT_GT(box->frameOfLabel("close"), 0);
+    expectFrames(box.get(), 2, "boxObject");
+    EXPECT_EQ(box->frameOfLabel("open"), 1);
+    EXPECT_EQ(box->frameOfLabel("close"), 2);
     for (auto* s : {"plusSymbol", "equalSymbol", "closeBtns"}) EXPECT_GT(make(s)->numChildren(), 0) << s;
-    for (auto& p : numbered("bubbleParticle", 1, 4)) EXPECT_GT(make(p)->numChildren(), 0) << p;
+    for (auto& p : numbered("bubbleParticle", 1, 4)) {
+        auto particle = make(p);
+        EXPECT_GT(particle->numChildren(), 0) << p;
+        EXPECT_EQ(particle->totalFrames(), 1) << p;
+    }
 }
 
 TEST_F(Inventory, FairyAndReward) {
@@ -117,9 +140,15 @@ TEST_F(Inventory, FairyAndReward) {
     auto* anim = zana->clip("anim");
     ASSERT_NE(anim, nullptr);
     expectFrames(anim->clip("maini"), 5, "zana.anim.maini");
-    ASSERT_NE(anim->clip("gura"), nullptr);
-    EXPECT_GE(anim->clip("gura")->totalFrames(), 2);
+    auto* gura = anim->clip("gura");
+    ASSERT_NE(gura, nullptr);
+    ASSERT_GE(gura->totalFrames(), 3);
+    // Talking loops over the open mouths: past the last frame comes frame 2, never the closed one.
+    gura->gotoAndPlay(gura->totalFrames());
+    gura->advanceFrame();
+    EXPECT_EQ(gura->currentFrame(), 2);
     expectChildren("achievementsScreen", {"achiv", "closeBtn", "greatTxt", "botTxt"});
+    EXPECT_EQ(dynamic_cast<Clip*>(at(*make("achievementsScreen"), "closeBtn"))->symbolName(), "closeBtns");
 }
 
 TEST_F(Inventory, MenusAndScreens) {
@@ -138,6 +167,13 @@ TEST_F(Inventory, MenusAndScreens) {
     }
     expectChildren("preGameScreenArt", {"playBtn", "closeBtn", "soundBtn", "saveBtn", "moreGamesBtn", "iconBtn",
                                         "myTutorialScreen", "tutorialPannel", "tutorialPannel.closeBtnTut"});
+    auto pre = make("preGameScreenArt");
+    expectFrames(pre->clip("soundBtn"), 2, "pre-game soundBtn");
+    for (auto [path, symbol] : {std::pair{"moreGamesBtn", "moreGamesBtnnnn"}, {"myTutorialScreen", "myTutorial"}}) {
+        auto* c = dynamic_cast<Clip*>(at(*pre, path));
+        ASSERT_NE(c, nullptr) << path;
+        EXPECT_EQ(c->symbolName(), symbol) << path;
+    }
     expectChildren("quitConfirmScreen", {"yesBtn", "noBtn"});
     for (auto* s : {"moreGamesBtnnnn", "myTutorial", "savingPannel", "gotoMarketSymbol_315"})
         EXPECT_GT(make(s)->numChildren(), 0) << s;
@@ -164,6 +200,12 @@ TEST_F(Inventory, CrossPromotionPictures) {
     for (auto* s : {"precache_button_background", "precache_playbutton_background", "default_img", "default_banner",
                     "close_button", "new_ribbon", "loader_class"})
         EXPECT_GT(make(s)->numChildren(), 0) << s;
+    // The panel lays its pictures out at these sizes.
+    for (auto [name, w, h] : {std::tuple{"default_img", 140.0, 140.0}, {"default_banner", 903.0, 192.0}}) {
+        Rect b = make(name)->bounds();
+        EXPECT_NEAR(b.w, w, 0.5) << name;
+        EXPECT_NEAR(b.h, h, 0.5) << name;
+    }
 }
 
 TEST_F(Inventory, EverySoundTheGameNames) {
@@ -209,16 +251,20 @@ TEST_F(Inventory, AMissingNameIsHarmless) {
 
 }  // namespace
 
-// The game's catalogue tables say what the catalogue the pack is baked from says.
-TEST(CatalogueTables, SpokenNamesAndPraiseMatchTheBakedCatalogue) {
-    std::ifstream in(std::string(GLIMMER_TEST_SOURCE_DIR) + "/assets/catalogue.json");
-    ASSERT_TRUE(in) << "no catalogue";
-    auto cat = nlohmann::json::parse(in, nullptr, false);
-    ASSERT_FALSE(cat.is_discarded());
-    ASSERT_EQ(cat.size(), size_t(gameConfig::shapesLevels));
+namespace {
+
+// The games hear each item's name and praise as the catalogue the pack is baked from says them.
+TEST_F(Inventory, TheGamesReadTheBakedCatalogue) {
     for (int k = 1; k <= gameConfig::shapesLevels; ++k) {
-        const auto& item = cat.at(std::to_string(k));
-        EXPECT_EQ(item.at("sound").get<std::string>(), gameConfig::shapesNames[k - 1]) << k;
-        EXPECT_EQ(item.at("praise").get<std::string>(), gameConfig::picturePraise[k - 1]) << k;
+        EXPECT_FALSE(catalogueSays(k, "sound").empty()) << k;
+        EXPECT_EQ(Catalogue::sound(k), catalogueSays(k, "sound")) << k;
+        EXPECT_EQ(Catalogue::praise(k), catalogueSays(k, "praise")) << k;
+        EXPECT_TRUE(lib().soundPath(Catalogue::praise(k)).has_value()) << k;
+    }
+    for (int k : {0, gameConfig::shapesLevels + 1}) {
+        EXPECT_EQ(Catalogue::sound(k), "") << k;
+        EXPECT_EQ(Catalogue::praise(k), "") << k;
     }
 }
+
+}  // namespace

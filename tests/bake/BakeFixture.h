@@ -54,7 +54,7 @@ protected:
         return m.at("symbols").at(symbol).at("frames").at(frame).at("children").at(child).at("picture");
     }
     Image png(const Json& pictureEntry, bool twice = false) const {
-        return readPng(out / pictureEntry.at(twice ? "png2x" : "png").get<std::string>());
+        return readWebp(out / pictureEntry.at(twice ? "png2x" : "png").get<std::string>());
     }
 };
 

@@ -48,7 +48,8 @@ TEST_F(Bake, ManifestSpellsOutFramesAndNamesTheBakedFiles) {
               { "symbol": "lockMc", "scale": 0.5 } ] } ] },
         "plain": { "note": "kept", "children": [ { "rect": { "w": 10, "h": 10, "fill": "#FFFFFF" } } ] }
       },
-      "sounds": { "pop": "sounds/pop.ogg" }
+      "sounds": { "pop": "sounds/pop.ogg" },
+      "tables": { "catalogue": { "1": { "sound": "pop", "praise": "wow" } } }
     })"));
     const Report r = run();
     EXPECT_EQ(r.symbols, 3u);
@@ -57,6 +58,7 @@ TEST_F(Bake, ManifestSpellsOutFramesAndNamesTheBakedFiles) {
     EXPECT_EQ(m["format"], 1);
     EXPECT_EQ(m["sounds"], Json::parse(R"({"pop": "sounds/pop.ogg"})"));
     EXPECT_EQ(m["fonts"], Json::parse(R"({"letters": "fonts/letters.ttf"})"));
+    EXPECT_EQ(m["tables"], Json::parse(R"({"catalogue": {"1": {"sound": "pop", "praise": "wow"}}})"));
     EXPECT_EQ(slurp(out / "sounds/pop.ogg"), "OggS-fake");
     EXPECT_EQ(slurp(out / "fonts/letters.ttf"), "fake font bytes");
 
@@ -79,7 +81,7 @@ TEST_F(Bake, ManifestSpellsOutFramesAndNamesTheBakedFiles) {
     EXPECT_EQ(elem["h"], 20) << "a lone w keeps the aspect ratio";
     const std::string file = elem["png"];
     EXPECT_EQ(file.rfind("img/", 0), 0u);
-    EXPECT_EQ(elem["png2x"], file.substr(0, file.size() - 4) + "@2x.png");
+    EXPECT_EQ(elem["png2x"], file.substr(0, file.size() - 5) + "@2x.webp");
     EXPECT_EQ(card["frames"][1]["label"], "selected");
     EXPECT_EQ(card["frames"][1]["stop"], true);
     const Json& in = card["frames"][1]["children"][0]["group"][0];
@@ -99,12 +101,17 @@ TEST_F(Bake, ManifestSpellsOutFramesAndNamesTheBakedFiles) {
     EXPECT_EQ(two.height, 40);
     EXPECT_EQ(one.at(5, 5)[0], 255);
     EXPECT_EQ(one.at(5, 5)[3], 255);
-    // The transparent half carries the red of its edge, so a rotated sprite has no dark fringe.
-    const uint8_t* clear = one.at(35, 10);
+    // The transparent half carries the red of its edge next to it, so a rotated sprite has no
+    // dark fringe; farther out it stays empty.
+    int edge = 0;
+    while (edge < one.width && one.at(edge, 10)[3] > 0) ++edge;
+    ASSERT_LT(edge, one.width - 4);
+    const uint8_t* clear = one.at(edge, 10);
     EXPECT_EQ(clear[3], 0);
     EXPECT_EQ(clear[0], 255);
     EXPECT_EQ(clear[1], 0);
     EXPECT_EQ(clear[2], 0);
+    EXPECT_EQ(one.at(35, 10)[0], 0);
 }
 
 TEST_F(Bake, OptionsChangeTheBakedPixels) {

@@ -156,7 +156,7 @@ protected:
     void SetUp() override {
         if (manifest.is_null()) GTEST_SKIP() << "no baked pack at " << packDir();
     }
-    static Image picture(const Json& child) { return readPng(packDir() / child.at("picture").at("png").get<std::string>()); }
+    static Image picture(const Json& child) { return readWebp(packDir() / child.at("picture").at("png").get<std::string>()); }
     static Json manifest;
 };
 Json BakedCatalogue::manifest;

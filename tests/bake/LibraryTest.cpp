@@ -53,10 +53,22 @@ TEST(MergeTables, RejectsTablesOfTheWrongShape) {
         {R"([1, 2])", "must be a JSON object"},
         {R"({"symbol": {}})", "unknown key \"symbol\""},
         {R"({"symbols": []})", "\"symbols\" must be an object"},
+        {R"({"tables": {"catalogue": []}})", "table \"catalogue\" must map rows to objects of text fields"},
+        {R"({"tables": {"catalogue": {"1": "mirror"}}})", "table \"catalogue\" must map rows"},
+        {R"({"tables": {"catalogue": {"1": {"sound": 7}}}})", "table \"catalogue\" must map rows"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(failsWith([&] { mergeTables({{"symbols/x.json", Json::parse(c.json)}}); }, {"symbols/x.json", c.says}))
             << c.json;
+}
+
+TEST(MergeTables, TextTablesAreNamedOnceAcrossFiles) {
+    const Json a = Json::parse(R"({"tables": {"catalogue": {"1": {"sound": "mirror", "praise": "wow"}}}})");
+    Library lib = mergeTables({{"symbols/catalogue.json", a}});
+    EXPECT_EQ(lib.tables["catalogue"]["1"]["praise"], "wow");
+    EXPECT_EQ(lib.tableFile.at("catalogue"), "symbols/catalogue.json");
+    EXPECT_TRUE(failsWith([&] { mergeTables({{"symbols/catalogue.json", a}, {"symbols/z.json", a}}); },
+                          {"symbols/z.json: table \"catalogue\" is already defined in symbols/catalogue.json"}));
 }
 
 class LoadLibrary : public BakeTree {};

@@ -67,7 +67,10 @@ TEST(Bleed, TransparentPixelsTakeTheirNeighboursColourAndStayTransparent) {
     red[0] = 255;
     red[3] = 255;
     bleed(img);
-    for (int x = 1; x < 4; ++x) expectNear(px(img, x, 0), {255, 0, 0, 0}, 0, "pixel " + std::to_string(x));
+    for (int x = 1; x < 4; ++x) {
+        const Px want = x <= kBleedLayers ? Px{255, 0, 0, 0} : Px{0, 0, 0, 0};
+        expectNear(px(img, x, 0), want, 0, "pixel " + std::to_string(x));
+    }
     expectNear(px(img, 0, 0), {255, 0, 0, 255}, 0, "source pixel");
 }
 
@@ -98,10 +101,24 @@ TEST(Bleed, NeighboursWeighByTheirAlpha) {
 TEST(Bleed, RenderedSpriteHasNoDarkFringe) {
     Svg doc(svg(16, 16, R"(<circle cx="8" cy="8" r="4" fill="#FF0000"/>)"));
     Image img = doc.render(16, 16, {0, 0, 16, 16}, 1.0);
+    const Image drawn = img;
     bleed(img);
+    // Linear filtering blends a visible pixel with its neighbours, diagonals included: each of
+    // those is red, whatever its alpha.
+    auto nextToVisible = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (x + dx >= 0 && y + dy >= 0 && x + dx < 16 && y + dy < 16 && drawn.at(x + dx, y + dy)[3] > 0) return true;
+        return false;
+    };
+    int reached = 0;
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
+        for (int x = 0; x < 16; ++x) {
+            if (!nextToVisible(x, y)) continue;
+            ++reached;
             expectNear(px(img, x, y), {255, 0, 0, px(img, x, y).a}, 1, "pixel " + std::to_string(x) + "," + std::to_string(y));
+        }
+    EXPECT_GT(reached, 50);
     EXPECT_EQ(px(img, 0, 0).a, 0);
 }
 
@@ -205,16 +222,25 @@ TEST(Svg, SizeComesFromWidthHeightOrViewBox) {
 }
 
 TEST(Png, RoundTripKeepsStraightColourOfTransparentPixels) {
-    const auto path = std::filesystem::temp_directory_path() / ("glimmer-bake-roundtrip-" + std::to_string(getpid()) + ".png");
-    Image img(2, 2);
-    const uint8_t values[] = {255, 0, 0, 0, 0, 255, 0, 128, 1, 2, 3, 255, 9, 8, 7, 1};
-    std::copy(std::begin(values), std::end(values), img.rgba.begin());
-    writePng(img, path);
-    Image back = readPng(path);
-    std::filesystem::remove(path);
-    EXPECT_EQ(back.width, 2);
-    EXPECT_EQ(back.height, 2);
-    EXPECT_EQ(back.rgba, img.rgba);
+    // The colour bled under see-through pixels is what filtering at a sprite's edge reads.
+    struct Format {
+        const char* ext;
+        void (*write)(const Image&, const std::filesystem::path&);
+        Image (*read)(const std::filesystem::path&);
+    } formats[] = {{".png", writePng, readPng}, {".webp", writeWebp, readWebp}};
+    for (const Format& f : formats) {
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("glimmer-bake-roundtrip-" + std::to_string(getpid()) + f.ext);
+        Image img(3, 2);
+        const uint8_t values[] = {255, 0, 0, 0, 0, 255, 0, 128, 1, 2, 3, 255, 9, 8, 7, 1, 200, 100, 50, 0, 0, 0, 0, 0};
+        std::copy(std::begin(values), std::end(values), img.rgba.begin());
+        f.write(img, path);
+        Image back = f.read(path);
+        std::filesystem::remove(path);
+        EXPECT_EQ(back.width, 3) << f.ext;
+        EXPECT_EQ(back.height, 2) << f.ext;
+        EXPECT_EQ(back.rgba, img.rgba) << f.ext;
+    }
 }
 
 }  // namespace

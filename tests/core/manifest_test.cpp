@@ -33,6 +33,7 @@ TEST(Manifest, OneThatDoesNotCheckLeavesTheLibraryEmptyWithItsReason) {
         {"symbols a number", R"({"symbols": 5})"},
         {"sounds a list", R"({"sounds": ["a.ogg"]})"},
         {"fonts a text", R"({"fonts": "display.otf"})"},
+        {"tables a list", R"({"tables": [{"1": {"sound": "mirror"}}]})"},
         {"not JSON", "{\"symbols\": {"},
         {"nested 100000 deep", "{\"symbols\": {\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}}"},
     };
@@ -49,6 +50,22 @@ TEST(Manifest, OneThatDoesNotCheckLeavesTheLibraryEmptyWithItsReason) {
             EXPECT_TRUE(lib.symbolNames().empty());
         }
     }
+}
+
+TEST(Manifest, ATableTextIsReadByTableRowAndFieldAndAMissingOneIsEmpty) {
+    Library lib;
+    ASSERT_TRUE(lib.loadManifest(Json::parse(R"({"tables": {"catalogue": {
+        "1": {"sound": "mirror", "praise": "wowamagicalmirror"}, "2": {"sound": 7}, "3": "gown"}}})"),
+                                 "/pack"));
+    EXPECT_EQ(lib.tableText("catalogue", "1", "sound"), "mirror");
+    EXPECT_EQ(lib.tableText("catalogue", "1", "praise"), "wowamagicalmirror");
+    Trace::get().clearHistory();
+    const struct {
+        const char *table, *row, *field;
+    } missing[] = {{"catalogue", "1", "name"}, {"catalogue", "2", "sound"}, {"catalogue", "3", "sound"},
+                   {"catalogue", "31", "sound"}, {"words", "1", "sound"}};
+    for (auto& m : missing) EXPECT_EQ(lib.tableText(m.table, m.row, m.field), "") << m.row << "." << m.field;
+    EXPECT_EQ(Trace::get().history().size(), std::size(missing)) << "one trace line each";
 }
 
 TEST(Manifest, ASymbolWithABadFieldIsLeftOutAndTheRestBuild) {

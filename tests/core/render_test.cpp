@@ -299,3 +299,149 @@ TEST(Render, AnOpaquePictureOverTheWholeScreenHidesWhatIsBeneathOnceDecoded) {
     EXPECT_EQ(t.renderer->stats().hidden, 1u);
     EXPECT_EQ(t.pixel(160, 100), 0x408020u);
 }
+
+namespace {
+// The stage drawn twice over, into two targets of one pixel format: once with the layer cache,
+// once painting everything, as a picture of the scene would.
+struct Pair {
+    explicit Pair(Uint32 format) {
+        for (int i = 0; i < 2; ++i) {
+            surface[i] = SDL_CreateRGBSurfaceWithFormat(0, 400, 260, 32, format);
+            sdl[i] = SDL_CreateSoftwareRenderer(surface[i]);
+            renderer[i] = std::make_unique<Renderer>(sdl[i]);
+        }
+        renderer[0]->setLayerCache(true, format);
+    }
+    ~Pair() {
+        for (int i = 0; i < 2; ++i) {
+            renderer[i].reset();
+            SDL_DestroyRenderer(sdl[i]);
+            SDL_FreeSurface(surface[i]);
+        }
+    }
+    void draw(Stage& stage) {
+        for (int i = 0; i < 2; ++i) {
+            renderer[i]->drawStage(stage);
+            SDL_RenderPresent(sdl[i]);
+        }
+    }
+    // The first pixel where the two differ, or an empty text.
+    std::string difference() const {
+        for (int y = 0; y < surface[0]->h; ++y) {
+            auto* a = static_cast<const uint8_t*>(surface[0]->pixels) + y * surface[0]->pitch;
+            auto* b = static_cast<const uint8_t*>(surface[1]->pixels) + y * surface[1]->pitch;
+            for (int x = 0; x < surface[0]->w * 4; ++x)
+                if (a[x] != b[x]) return "at " + std::to_string(x / 4) + "," + std::to_string(y);
+        }
+        return {};
+    }
+    const Renderer::Stats& cache() const { return renderer[0]->stats(); }
+    SDL_Surface* surface[2];
+    SDL_Renderer* sdl[2];
+    std::unique_ptr<Renderer> renderer[2];
+};
+
+std::shared_ptr<Shape> seeThrough(uint32_t rgb, double alpha, double r) {
+    auto s = make<Shape>();
+    s->beginFill(Color::rgb(rgb, alpha)).drawCircle(0, 0, r).endFill();
+    return s;
+}
+}  // namespace
+
+TEST(Render, StillLayersComeFromTheCacheWithThePixelsOfPaintingEverything) {
+    Runtime rt;
+    rt.stage().setDeviceSize(400, 260);  // a border on each side of the stage
+    for (Uint32 format : {Uint32(SDL_PIXELFORMAT_RGBA32), Uint32(SDL_PIXELFORMAT_RGB888)}) {
+        Pair p(format);
+        auto scene = rt.stage().add(make<Container>());
+        auto backdrop = scene->add(make<Shape>());
+        backdrop->beginFill(Color::rgb(0x7FB0E0)).drawRect(0, 0, 1280, 820).endFill();
+        auto lower = scene->add(seeThrough(0xFF4080, 0.6, 180));
+        lower->setPosition(400, 400);
+        auto group = scene->add(make<Container>());
+        auto turned = group->add(seeThrough(0x40C060, 0.7, 120));
+        turned->setPosition(700, 300);
+        turned->setRotation(30);
+        auto sign = group->add(make<Clip>());
+        Clip::Frame one, two;
+        one.children.push_back(seeThrough(0xF0E040, 0.8, 90));
+        two.children.push_back(seeThrough(0x8040F0, 0.5, 140));
+        sign->setFrames({one, two});
+        sign->setPosition(1000, 500);
+        auto mover = scene->add(seeThrough(0xFFFFFF, 0.5, 60));
+
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+        } steps[] = {
+            {"nothing but the mover", [] {}},
+            {"a layer fades", [&] { lower->setAlpha(0.3); }},
+            {"a layer moves", [&] { lower->setX(520); }},
+            {"a layer turns inside a group", [&] { turned->setRotation(75); }},
+            {"a clip goes to another frame", [&] { sign->gotoAndStop(2); }},
+            {"a shape is drawn anew", [&] { backdrop->clear().beginFill(Color::rgb(0xE0A070)).drawRect(0, 0, 1280, 820).endFill(); }},
+            {"a child comes in beneath", [&] { scene->addChildAt(seeThrough(0x2020FF, 0.9, 300), 1)->setPosition(640, 410); }},
+            {"a group is masked", [&] {
+                 auto m = make<Shape>();
+                 m->beginFill(Color::rgb(0)).drawRect(500, 100, 500, 500).endFill();
+                 group->setMask(m);
+             }},
+            {"a layer is hidden", [&] { lower->setVisible(false); }},
+            {"the device screen changes", [&] { rt.stage().setDeviceSize(400, 250); }},
+        };
+        double x = 100;
+        for (auto& s : steps) {
+            s.change();
+            // The mover keeps moving; a frame after the change the still layers are cached again.
+            for (int frame = 0; frame < 3; ++frame) {
+                mover->setPosition(x += 37, 200 + frame * 20);
+                p.draw(rt.stage());
+                EXPECT_EQ(p.difference(), "") << s.what << ", frame " << frame << ", format " << format;
+            }
+            EXPECT_GE(p.cache().cached, 3u) << s.what;
+            EXPECT_EQ(p.cache().copies + p.cache().fills, 1u) << s.what << ": only the mover painted anew";
+        }
+        rt.stage().setDeviceSize(400, 260);
+        rt.stage().removeChildren();
+    }
+}
+
+TEST(Render, AFrameWhereOnlyParticlesMovedWaitsForHalfTheRate) {
+    Runtime rt;
+    rt.stage().setDeviceSize(320, 205);
+    Target t(320, 205);
+    auto still = rt.stage().add(seeThrough(0x3050A0, 1.0, 200));
+    still->setPosition(640, 410);
+    auto canvas = rt.stage().add(make<Container>());
+    canvas->setParticleCanvas(true);
+    auto spark = canvas->add(seeThrough(0xFFFF00, 0.8, 20));
+    auto& r = *t.renderer;
+    using P = Renderer::Plan;
+    EXPECT_EQ(r.planStage(rt.stage(), 0), P::Draw);
+    r.drawPlanned();
+    EXPECT_EQ(r.planStage(rt.stage(), 16), P::Same) << "nothing moved";
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int64_t after;  // ms since the last drawn frame
+        Renderer::Plan plan;
+    } cases[] = {
+        {"a spark moves one frame on", [&] { spark->setX(spark->x() + 5); }, 16, P::Wait},
+        {"a spark moves two frames on", [&] { spark->setX(spark->x() + 5); }, 33, P::Draw},
+        {"a spark is born", [&] { canvas->addChildAt(seeThrough(0xFF8000, 0.8, 10), 0); }, 16, P::Wait},
+        {"a spark dies", [&] { canvas->removeChildAt(0); }, 16, P::Wait},
+        {"the scene moves with the sparks", [&] { spark->setX(spark->x() + 5), still->setX(still->x() + 1); }, 16, P::Draw},
+        {"the canvas itself moves", [&] { canvas->setY(canvas->y() + 3); }, 16, P::Wait},
+        {"something above the sparks comes", [&] { rt.stage().add(seeThrough(0x00FF00, 1.0, 30)); }, 16, P::Draw},
+    };
+    int64_t now = 0;
+    for (auto& c : cases) {
+        c.change();
+        EXPECT_EQ(r.planStage(rt.stage(), now + c.after), c.plan) << c.what;
+        // Once drawn, the same frame asks for nothing.
+        r.planStage(rt.stage(), now += c.after);
+        r.drawPlanned();
+        EXPECT_EQ(r.planStage(rt.stage(), now + 1), P::Same) << c.what;
+    }
+}

@@ -226,19 +226,52 @@ TEST_F(Binary, AStopSignalEndsAHeadlessRunInsideALongWait) {
 }
 
 TEST_F(Binary, AWindowLargerThanTheDisplayIsCappedToIt) {
-    // SDL's dummy display is 1024x768.
-    std::string s = script("frames 1\n");
-    EXPECT_EQ(run("--demo --screen 4096x3072 --trace t.jsonl --script " + s, "SDL_VIDEODRIVER=dummy"), 0) << output;
-    std::ifstream trace(dir / "t.jsonl");
-    std::string line;
-    bool opened = false;
-    while (std::getline(trace, line)) {
-        if (line.find("\"event\":\"open\"") == std::string::npos) continue;
-        opened = true;
-        EXPECT_NE(line.find("\"w\":1024"), std::string::npos) << line;
-        EXPECT_NE(line.find("\"h\":768"), std::string::npos) << line;
+    // SDL's dummy display is 1024x768; a window that fits keeps its size, a larger one its shape.
+    const struct {
+        const char* screen;
+        int w, h;
+    } cases[] = {{"4096x3072", 1024, 768}, {"16384x16384", 768, 768}, {"16384x1024", 1024, 64}, {"800x600", 800, 600}};
+    for (auto& c : cases) {
+        std::string s = script("frames 1\n");
+        EXPECT_EQ(run(std::string("--demo --screen ") + c.screen + " --trace t.jsonl --script " + s,
+                      "SDL_VIDEODRIVER=dummy"),
+                  0)
+            << output;
+        std::ifstream trace(dir / "t.jsonl");
+        std::string line;
+        bool opened = false;
+        while (std::getline(trace, line)) {
+            if (line.find("\"event\":\"open\"") == std::string::npos) continue;
+            opened = true;
+            auto number = [&](const std::string& key) {
+                size_t at = line.find("\"" + key + "\":");
+                return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + key.size() + 3);
+            };
+            EXPECT_EQ(number("w"), c.w) << c.screen << ": " << line;
+            EXPECT_EQ(number("h"), c.h) << c.screen << ": " << line;
+        }
+        EXPECT_TRUE(opened) << c.screen;
     }
-    EXPECT_TRUE(opened);
+}
+
+TEST_F(Binary, AHeadlessScreenIsBoundedAndKeepsItsShape) {
+    const struct {
+        const char* screen;
+        int w, h;
+        bool said;
+    } cases[] = {{"16384x16384", 4096, 4096, true}, {"16384x8192", 4096, 2048, true}, {"2752x2064", 2752, 2064, false},
+                 {"4096x4096", 4096, 4096, false}};
+    for (auto& c : cases) {
+        fs::remove(dir / "big.png");
+        std::string s = script("frames 1\nshot big.png\n");
+        EXPECT_EQ(run(std::string("--headless --demo --screen ") + c.screen + " --script " + s), 0) << output;
+        SDL_Surface* png = IMG_Load((dir / "big.png").string().c_str());
+        ASSERT_TRUE(png) << c.screen << ": " << IMG_GetError();
+        EXPECT_EQ(png->w, c.w) << c.screen;
+        EXPECT_EQ(png->h, c.h) << c.screen;
+        SDL_FreeSurface(png);
+        EXPECT_EQ(output.find("larger than 4096 on a side") != std::string::npos, c.said) << c.screen << ": " << output;
+    }
 }
 
 TEST_F(Binary, AnAssetPackWhoseManifestDoesNotCheckIsRefusedInOneLine) {

@@ -4,6 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/base/Trace.h"
+
+// The readers trace what they refuse; a run of millions of inputs keeps none of it, or the
+// trace's history alone would exhaust the memory limit.
+inline const bool fuzzTraceHistoryOff = [] {
+    glimmer::Trace::get().setKeepHistory(false);
+    return true;
+}();
+
 #define FUZZ_CHECK(cond)                                                                    \
     do {                                                                                    \
         if (!(cond)) {                                                                      \

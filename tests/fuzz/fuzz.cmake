@@ -11,9 +11,8 @@
 #   settings     the settings file and --set              glimmer_services
 #   manifest     the asset pack's manifest                glimmer_core
 #   xml          documents fetched over the network       glimmer_services
+#   promo_document  the cross-promotion document, read    glimmer_services and its reader
 #   script       the script driver's language             (its parser alone)
-#
-# The cross-promotion document reader gets its target here, beside xml, when it exists.
 set(glimmer_fuzz_dir ${CMAKE_SOURCE_DIR}/tests/fuzz)
 
 function(glimmer_fuzz_target name)
@@ -36,4 +35,5 @@ glimmer_fuzz_target(store_file LIBS glimmer_services)
 glimmer_fuzz_target(settings LIBS glimmer_services)
 glimmer_fuzz_target(manifest LIBS glimmer_core)
 glimmer_fuzz_target(xml LIBS glimmer_services)
+glimmer_fuzz_target(promo_document LIBS glimmer_services SOURCES ${CMAKE_SOURCE_DIR}/src/more_games/PromoDocument.cpp)
 glimmer_fuzz_target(script SOURCES ${CMAKE_SOURCE_DIR}/src/platform/sdl/ScriptParse.cpp)

@@ -17,6 +17,7 @@
 namespace testing_games {
 
 using namespace glimmer;
+using testing_app::catalogueSays;
 
 struct ZanaCall {
     std::string action;

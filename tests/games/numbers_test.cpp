@@ -222,7 +222,7 @@ TEST_F(Numbers, AfterTheLastDotFadeAt1000PraiseAt3000FinishAt5000) {
     int64_t last = calls->zana[calls->zana.size() - 2].at;  // "happy" of the last dot
     auto* elem = g->numbersScreen()->child("elem");
     int frame = g->numbersScreen()->currentFrame();
-    std::string praise = gameConfig::picturePraise[frame - 1];
+    std::string praise = catalogueSays(frame, "praise");
     auto until = [&](int64_t t) { wait(double(last + t - runtime->now())); };
     until(1000 - 20);
     EXPECT_EQ(elem->alpha(), 0);
@@ -265,7 +265,7 @@ TEST_F(Numbers, CloseDuringTheFadeStopsIt) {
     EXPECT_EQ(elem->alpha(), a);
     EXPECT_EQ(calls->finished, 0);
     int frame = g->numbersScreen()->currentFrame();
-    EXPECT_EQ(fxCount(gameConfig::picturePraise[frame - 1]), 0u);
+    EXPECT_EQ(fxCount(catalogueSays(frame, "praise")), 0u);
 }
 
 TEST_F(Numbers, EveryPictureHasItsSoundsAndSpokenNumbers) {
@@ -273,7 +273,7 @@ TEST_F(Numbers, EveryPictureHasItsSoundsAndSpokenNumbers) {
     ASSERT_EQ(clip->totalFrames(), 30);
     for (int f = 1; f <= 30; ++f) {
         clip->gotoAndStop(f);
-        EXPECT_TRUE(runtime->library().soundPath(gameConfig::picturePraise[f - 1]).has_value()) << f;
+        EXPECT_TRUE(runtime->library().soundPath(catalogueSays(f, "praise")).has_value()) << f;
         int k = 1;
         while (clip->child("number" + std::to_string(k))) {
             EXPECT_TRUE(runtime->library().soundPath("_" + std::to_string(k)).has_value()) << k;

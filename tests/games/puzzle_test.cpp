@@ -150,7 +150,7 @@ TEST_F(Puzzle, DraggingBelowTheLimitSendsBackToTheRowWithTheFingerDown) {
 
 TEST_F(Puzzle, FifthPiecePraisesAtOnceAndFinishesTwoSecondsLater) {
     for (int k = 1; k <= 4; ++k) solve(k);
-    std::string praise = gameConfig::picturePraise[g->frame() - 1];
+    std::string praise = catalogueSays(g->frame(), "praise");
     EXPECT_EQ(fxCount(praise), 0u);
     Point d = press(5);
     dragPieceTo(d, piece(5).ix, piece(5).iy);
@@ -191,7 +191,7 @@ TEST_F(Puzzle, EveryPictureHasFivePiecesAPictureAndAPraise) {
         clip->gotoAndStop(f);
         for (int k = 1; k <= 5; ++k) EXPECT_NE(clip->child("piece" + std::to_string(k)), nullptr) << f << " " << k;
         EXPECT_NE(clip->child("elem"), nullptr) << f;
-        EXPECT_TRUE(runtime->library().soundPath(gameConfig::picturePraise[f - 1]).has_value()) << f;
+        EXPECT_TRUE(runtime->library().soundPath(catalogueSays(f, "praise")).has_value()) << f;
     }
 }
 

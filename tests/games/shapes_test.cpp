@@ -116,7 +116,7 @@ TEST_F(Shapes, PlacedAsSoonAsTheFingerEntersItsShadow) {
     EXPECT_EQ(picture(2)->x(), shadowOf(item)->x());
     EXPECT_EQ(picture(2)->y(), shadowOf(item)->y());
     EXPECT_EQ(g->maxElements(), 3);
-    EXPECT_EQ(fxCount(gameConfig::shapesNames[item - 1]), 1u);
+    EXPECT_EQ(fxCount(catalogueSays(item, "sound")), 1u);
     EXPECT_EQ(fxCount("shapesMp3", "stop"), 1u) << "the placement cuts the instruction";
     auto z = zanaActions();
     ASSERT_GE(z.size(), 4u);
@@ -131,7 +131,7 @@ TEST_F(Shapes, PlacedAsSoonAsTheFingerEntersItsShadow) {
     moveTo({600, 100});
     up({600, 100});
     EXPECT_EQ(picture(2)->x(), shadowOf(item)->x());
-    EXPECT_EQ(fxCount(gameConfig::shapesNames[item - 1]), 1u);
+    EXPECT_EQ(fxCount(catalogueSays(item, "sound")), 1u);
 }
 
 TEST_F(Shapes, DraggingBelowTheLimitSendsHomeWithTheFingerDown) {
@@ -215,7 +215,8 @@ TEST_F(Shapes, CloseStopsTheInstruction) {
 }
 
 TEST_F(Shapes, EveryNameSoundIsInTheLibrary) {
-    for (auto* n : gameConfig::shapesNames) EXPECT_TRUE(runtime->library().soundPath(n).has_value()) << n;
+    for (int k = 1; k <= gameConfig::shapesLevels; ++k)
+        EXPECT_TRUE(runtime->library().soundPath(catalogueSays(k, "sound")).has_value()) << k;
 }
 
 TEST_F(Shapes, RemovedMidDragDoesNothingMore) {

@@ -23,12 +23,15 @@ namespace fs = std::filesystem;
 namespace {
 const char* const kControls[] = {"playBtn", "closeBtn", "soundBtn", "saveBtn", "moreGamesBtn", "iconBtn"};
 
+// Read in place: converting the whole picture for each pixel took minutes under the sanitizers.
 uint32_t pixel(SDL_Surface* s, int x, int y) {
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    auto* p = static_cast<uint8_t*>(c->pixels) + y * c->pitch + x * 4;
-    uint32_t v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-    SDL_FreeSurface(c);
-    return v;
+    const int bpp = s->format->BytesPerPixel;
+    const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * bpp;
+    uint32_t raw = 0;
+    std::memcpy(&raw, p, size_t(bpp));
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRGBA(raw, s->format, &r, &g, &b, &a);
+    return uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | a;
 }
 }  // namespace
 

@@ -13,6 +13,9 @@
 #include "AppFixture.h"
 #include "data/PlayerData.h"
 #include "game/gameGenerator.h"
+#include "more_games/CrossPromotion.h"
+#include "more_games/MoreGames.h"
+#include "more_games/support/ServedPromo.h"
 #include "screens/introScreen.h"
 #include "screens/preGameScreen.h"
 
@@ -51,6 +54,16 @@ void tappable(DisplayObject* o, std::vector<DisplayObject*>& out) {
         for (auto& k : c->children()) tappable(k.get(), out);
 }
 
+// The more-games panel keeps its banner turning while it is closed, and the module's and the
+// framework's engines are never on the display: their timers and frame steps are meant.
+bool meantOffDisplay(const DisplayObject* o) {
+    const std::string& n = o->name();
+    if (n == "Z_Animator" || n == "Animator" || n == "Timekeeper") return true;
+    for (; o; o = o->parent())
+        if (dynamic_cast<const MoreGames*>(o)) return true;
+    return false;
+}
+
 }  // namespace
 
 struct MonkeyResult {
@@ -72,6 +85,7 @@ protected:
         quit();
         stores = MemoryStoreFactory();
         launch(seed);
+        launched();
         Random dice(seed * 7919 + 17);
         Trace::get().setKeepHistory(false);
         std::deque<std::string> recent;
@@ -116,6 +130,9 @@ protected:
         Trace::get().setKeepHistory(true);
         return r;
     }
+
+    // After every start of the app, the world it starts in.
+    virtual void launched() {}
 
     static void mix(uint64_t& h, const std::string& s) {
         for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
@@ -220,6 +237,7 @@ protected:
         } else {
             quit();
             launch(d.nextBits());
+            launched();
             ++r.restarts;
             log << "restart";
         }
@@ -252,6 +270,15 @@ protected:
         if (!bad.empty()) return bad;
         if (intros != (c->intro() ? 1 : 0) || pregames != (c->preGame() ? 1 : 0) || rounds != (c->round() ? 1 : 0))
             return "a screen on display that the controller does not hold";
+        if (auto* promo = DocumentClass::myQuillon.get(); promo && promo->moreGames) {
+            const MoreGames& panel = *promo->moreGames;
+            int panels = 0;
+            countKind<MoreGames>(&runtime->stage(), panels);
+            if (panels > 1) return "two more-games panels on display";
+            if (panel.onStage() != panel.isActive()) return panel.isActive() ? "the panel open off the display" : "the panel shown closed";
+            if (panel.isActive() && st != "moreGames" && st != "moreGamesIngame") return st + " but the more-games panel is open";
+            if (st == "moreGamesIngame" && !(panel.isActive() && c->preGame())) return st + " but no panel over the pre-game screen";
+        }
 
         auto player = stores.written("myDataWavelarkglimmerdell");
         if (player.size() != PlayerData::KEYS.size()) return "player store holds " + std::to_string(player.size()) + " keys";
@@ -276,12 +303,12 @@ protected:
 
         for (auto& o : runtime->scheduler().liveOwners()) {
             auto* d = static_cast<const DisplayObject*>(o.display);
-            if (d && !d->onStage()) return "a timer of an object off the display: " + d->name();
+            if (d && !d->onStage() && !meantOffDisplay(d)) return "a timer of an object off the display: " + d->name();
         }
         for (auto& t : runtime->tweens().targets())
             if (!t->onStage()) return "a tween of an object off the display: " + t->name();
         for (auto* f : runtime->frameListenerObjects())
-            if (!f->onStage()) return "a frame listener of an object off the display: " + f->name();
+            if (!f->onStage() && !meantOffDisplay(f)) return "a frame listener of an object off the display: " + f->name();
         return {};
     }
 };
@@ -328,6 +355,35 @@ TEST_F(Monkey, ScreensComeAndGoWithoutGrowth) {
     size_t first = DisplayObject::liveCount();
     for (int i = 0; i < 10; ++i) cycle();
     EXPECT_LE(DisplayObject::liveCount(), first + 50) << "after one visit " << first;
+}
+
+// The same child with the more-games panel loaded from the sample on a loopback server: it
+// opens from the title screen and the pre-game screen, and its boxes, banner and gate are
+// played with too.
+class MonkeyWithPanel : public Monkey {
+protected:
+    void SetUp() override {
+        served.install();
+        Monkey::SetUp();
+    }
+    void launched() override {
+        DocumentClass::myQuillon->moreGames->xml_link = served.configUrl();
+        ASSERT_TRUE(served.connect(*runtime, *DocumentClass::myQuillon->moreGames));
+        // Later banners are fetched as their turn comes: every frame waits for the network.
+        runtime->onFrameHook({}, [this] {
+            glimmer::testing::pumpUntil(served.http, [this] { return served.http.pending() == 0; });
+        });
+    }
+    ServedPromo served;
+};
+
+TEST_F(MonkeyWithPanel, NeverBreaksAnInvariantWithThePanelReady) {
+    for (uint64_t seed : envSeeds({4, 5})) {
+        MonkeyResult r = run(seed, envInt("GLIMMER_MONKEY_EVENTS", 10000));
+        EXPECT_TRUE(r.ok) << r.failure;
+        std::printf("monkey seed %llu with the panel: %lld events, %d restarts, run %016llx\n", (unsigned long long)seed,
+                    (long long)r.events, r.restarts, (unsigned long long)r.digest);
+    }
 }
 
 // Runs the monkey once failed on, kept as they were found.

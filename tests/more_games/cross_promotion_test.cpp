@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "more_games/CrossPromotion.h"
+#include "more_games/Interstitial.h"
 #include "more_games/MoreGames.h"
 #include "more_games/support/NetFixture.h"
 
@@ -120,7 +121,7 @@ TEST_F(Promo, StartedOfflineThenConnectedRequestsBothDocumentsAtOnce) {
     setNet(true);
     EXPECT_EQ(fetched(), 2u) << "one fetch each for the panel and the interstitial, in the connecting frame";
     ASSERT_TRUE(p->moreGamesDocument());
-    ASSERT_TRUE(p->interstitialDocument());
+    EXPECT_EQ(p->interstitial->length(), 1u) << "the landscape section, for a box wider than tall";
     EXPECT_EQ(p->moreGamesDocument()->games.size(), 3u);
 
     p->preloadMoreGames(1280, 820);

@@ -186,8 +186,10 @@ TEST_F(Round, RewardItemFittedByItsLongerSide) {
 // Every category's prize reads at the reward's size: no strip of ground or sky, a magic as its
 // motif, a hair on a head.
 TEST_F(Round, EveryCategorysRewardPictureIsNoThinnerThanHalfItsFittingSize) {
-    for (auto& row : Repository::UNLOACKED_CATEGORIES) {
-        const std::string nume = row.nume;
+    std::vector<std::string> categories;  // each restart rebuilds the table
+    for (auto& row : Repository::UNLOACKED_CATEGORIES) categories.push_back(row.nume);
+    ASSERT_EQ(categories.size(), 11u);
+    for (const std::string& nume : categories) {
         SCOPED_TRACE(nume);
         restart();
         int at = 0;

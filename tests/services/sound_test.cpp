@@ -221,6 +221,76 @@ TEST_F(MixerTest, OnVirtualTimeAPlayLastsItsLengthTimesItsRepeats) {
     }
 }
 
+TEST_F(MixerTest, TheStreamedPlayerStreamsOneMusicAtATimeBesideTheChannels) {
+    MixerSoundService sound(pack.folder(), pack.library(), 4);
+    ASSERT_TRUE(sound.audible());
+    sound.setStreamedPlayer("music");
+    std::vector<int> finished;
+    auto token = sound.onFinished([&](int c) { finished.push_back(c); });
+    Records rec;
+    auto first = sound.play("tone", SoundService::kForever, "music", 0.5);
+    ASSERT_TRUE(first);
+    // The mixer's music plays it, from its file: no channel of the mixer holds its samples.
+    EXPECT_TRUE(Mix_PlayingMusic());
+    EXPECT_FALSE(Mix_Playing(*first));
+    EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+    sound.setVolume(*first, 0.0);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    auto fx = sound.play("tone2", SoundService::kForever, "fx", 1.0);
+    ASSERT_TRUE(fx);
+    EXPECT_NE(*fx, *first);
+    EXPECT_TRUE(Mix_Playing(*fx));
+
+    // A second music ends the first: its notice comes with the next pump, once.
+    auto second = sound.play("tone2", SoundService::kForever, "music", 1.0);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, *first);
+    sound.pump();
+    sound.pump();
+    EXPECT_EQ(finished, std::vector<int>{*first});
+    EXPECT_FALSE(sound.busy(*first));
+    EXPECT_TRUE(sound.busy(*second));
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME) << "each play sets its own volume";
+    sound.stop(*second);
+    EXPECT_FALSE(Mix_PlayingMusic());
+    EXPECT_TRUE(Mix_Playing(*fx)) << "the effects play on";
+    sound.pump();
+    EXPECT_EQ(finished, (std::vector<int>{*first, *second}));
+
+    // A finite music ends by itself; stopping everything ends a music too.
+    auto once = sound.play("tone", 1, "music", 1.0);
+    ASSERT_TRUE(once);
+    ASSERT_TRUE(pumpUntil(sound, [&] { return finished.size() == 3; }));
+    EXPECT_EQ(finished.back(), *once);
+    auto again = sound.play("tone", SoundService::kForever, "music", 1.0);
+    sound.stopAll("music");
+    EXPECT_FALSE(Mix_PlayingMusic());
+    sound.pump();
+    EXPECT_EQ(finished.back(), *again);
+    EXPECT_EQ(rec.sound.front()["op"], "play");
+    EXPECT_EQ(rec.sound.front()["player"], "music");
+}
+
+TEST_F(MixerTest, OnVirtualTimeAStreamedMusicLastsItsLengthTimesItsRepeats) {
+    MixerSoundService sound(pack.folder(), pack.library(), 4);
+    ASSERT_TRUE(sound.audible());
+    sound.setStreamedPlayer("music");
+    int64_t now = 1000;
+    sound.useClock([&] { return now; });
+    std::vector<int> finished;
+    auto token = sound.onFinished([&](int c) { finished.push_back(c); });
+    auto twice = sound.play("tone", 2, "music", 1.0);
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(sound.lengthMs("tone"), 250);
+    now = 1499;
+    sound.pump();
+    EXPECT_TRUE(finished.empty());
+    now = 1500;
+    sound.pump();
+    EXPECT_EQ(finished, std::vector<int>{*twice});
+    EXPECT_FALSE(Mix_PlayingMusic());
+}
+
 TEST(SoundRepeats, RepeatCountBecomesTheMixersLoops) {
     struct Case { int64_t repeats; int loops; };
     for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{0, 0}, Case{-3, 0}, Case{1000, 999},

@@ -2,6 +2,7 @@
 
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
+#include "shared/Catalogue.h"
 #include "shared/FxSound.h"
 #include "shared/gameConfig.h"
 
@@ -108,7 +109,7 @@ void puzzleGame::snapIn(Piece& p) {
 void puzzleGame::finish() {
     zana("happy");
     zana("talk", 1500);
-    if (frame_ >= 1 && frame_ <= 30) FxSound::PlaySound(gameConfig::picturePraise[frame_ - 1], 1);
+    if (const std::string praise = Catalogue::praise(frame_); !praise.empty()) FxSound::PlaySound(praise, 1);
     myTimer_ = later(gameConfig::finishGameTime, [this] { finishLevel(); });
 }
 

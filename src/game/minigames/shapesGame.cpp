@@ -4,6 +4,7 @@
 
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
+#include "shared/Catalogue.h"
 #include "shared/FxSound.h"
 #include "shared/gameConfig.h"
 
@@ -114,7 +115,7 @@ void shapesGame::place(Picture& p, Clip& shadow) {
     FxSound::StopSound(instruction());
     zana("happy");
     zana("talk", 1000);
-    FxSound::PlaySound(gameConfig::shapesNames[p.item - 1], 1);
+    FxSound::PlaySound(Catalogue::sound(p.item), 1);
     p.clip->setPosition(shadow.x(), shadow.y());
 
     burstAt({p.clip->x(), p.clip->y()});

@@ -155,6 +155,10 @@ public:
     bool mouseChildren() const { return mouseChildren_; }
     void setMouseChildren(bool v) { mouseChildren_ = v; }
 
+    // Holds particle art: a frame where only such art moved may be drawn at half the rate.
+    bool particleCanvas() const { return particleCanvas_; }
+    void setParticleCanvas(bool v) { particleCanvas_ = v; }
+
     Rect localBounds() const override;
     bool hitLocal(double lx, double ly) const override;
     bool isContainer() const override { return true; }
@@ -167,6 +171,7 @@ protected:
 private:
     std::vector<DisplayPtr> children_;
     bool mouseChildren_ = true;
+    bool particleCanvas_ = false;
 };
 
 using ContainerPtr = std::shared_ptr<Container>;

@@ -65,6 +65,7 @@ bool Library::useManifest(const ManifestCheck& checked, const std::string& baseD
     const Json sounds = m.value("sounds", Json::object());
     for (auto& [k, v] : sounds.items())
         if (v.is_string()) sounds_[k] = v.get<std::string>();
+    tables_ = m.value("tables", Json::object());
     const Json fonts = m.value("fonts", Json::object());
     for (auto& [k, v] : fonts.items())
         if (v.is_string()) fonts_[k] = v.get<std::string>();
@@ -106,6 +107,19 @@ std::map<std::string, std::string> Library::sounds() const {
 std::string Library::fontPath(const std::string& family) const {
     auto it = fonts_.find(family);
     return it == fonts_.end() ? std::string() : file(it->second);
+}
+
+std::string Library::tableText(const std::string& table, const std::string& row, const std::string& field) const {
+    auto t = tables_.find(table);
+    if (t != tables_.end() && t->is_object()) {
+        auto r = t->find(row);
+        if (r != t->end() && r->is_object()) {
+            auto f = r->find(field);
+            if (f != r->end() && f->is_string()) return f->get<std::string>();
+        }
+    }
+    trace("library: no text " + table + "." + row + "." + field);
+    return {};
 }
 
 PicturePtr Library::picture(const Json& ref) {

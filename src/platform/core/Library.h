@@ -42,6 +42,9 @@ public:
     std::map<std::string, std::string> sounds() const;
     // Font file for a family ("letters", "display"); empty when unknown.
     std::string fontPath(const std::string& family) const;
+    // A text of the pack's named tables ("catalogue", row "3", field "sound"); empty, with one
+    // trace line, when the pack has no such text.
+    std::string tableText(const std::string& table, const std::string& row, const std::string& field) const;
 
     // A baked picture reference {"png","png2x","w","h"} as a shared picture.
     PicturePtr picture(const Json& ref);
@@ -56,6 +59,7 @@ private:
     std::shared_ptr<const Json> symbols_ = std::make_shared<Json>(Json::object());
     std::map<std::string, std::string> sounds_;
     std::map<std::string, std::string> fonts_;
+    Json tables_ = Json::object();
     std::map<std::string, PicturePtr> pictures_;
     std::string base_;
     std::string error_;

@@ -227,7 +227,7 @@ ManifestCheck checkManifest(Json m) {
         out.error = "the manifest is not a JSON object";
         return out;
     }
-    for (const char* part : {"symbols", "sounds", "fonts"}) {
+    for (const char* part : {"symbols", "sounds", "fonts", "tables"}) {
         if (m.contains(part) && !m[part].is_object()) {
             out.error = std::string("\"") + part + "\" is not an object";
             return out;

@@ -8,7 +8,7 @@
 //   library.loadManifest(m.manifest, packDir);
 //
 // The manifest as a whole does not check when it is not a JSON object, or its "symbols",
-// "sounds" or "fonts" are not objects: nothing can be built from it. A symbol with a bad field
+// "sounds", "fonts" or "tables" are not objects: nothing can be built from it. A symbol with a bad field
 // (a wrong type, a number out of its range, a colour that is not one, a group nested too deep,
 // a chain of symbols that refers back to itself or would build too many objects) is left out,
 // and creating it gives the library's empty clip.

@@ -54,7 +54,10 @@ public:
     void addInitializer(Initializer i) { initializers_.push_back(std::move(i)); }
     void addAction(Action a) { actions_.push_back(std::move(a)); }
     // Art is kept in `canvas`: inserted at a random depth at birth, removed at death.
-    void setCanvas(std::weak_ptr<Container> canvas) { canvas_ = std::move(canvas); }
+    void setCanvas(std::weak_ptr<Container> canvas) {
+        if (auto c = canvas.lock()) c->setParticleCanvas(true);
+        canvas_ = std::move(canvas);
+    }
 
     // One step of `t` units: births first, then every particle's actions.
     void update(double t);

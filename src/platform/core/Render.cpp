@@ -15,13 +15,42 @@ namespace glimmer {
 
 namespace {
 bool upright(const Matrix& m) { return std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9 && m.a > 0 && m.d > 0; }
+bool equal(const Matrix& p, const Matrix& q) {
+    return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.tx == q.tx && p.ty == q.ty;
+}
+bool equal(const Rect& p, const Rect& q) { return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h; }
+bool equal(Color p, Color q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; }
+// Fewer leaves than this at the head of a frame are not worth a screen-sized copy.
+constexpr size_t kCacheAtLeast = 2;
 }  // namespace
+
+bool Renderer::Item::same(const Item& o) const {
+    if (ref.key != o.ref.key || ref.solid != o.ref.solid || !equal(ref.area, o.ref.area)) return false;
+    if (ref.solid && (!equal(ref.fill, o.ref.fill) || !equal(ref.fillRect, o.ref.fillRect))) return false;
+    return alpha == o.alpha && clip == o.clip && equal(m, o.m);
+}
 
 Renderer::Renderer(SDL_Renderer* r) : Renderer(r, Limits{}) {}
 Renderer::Renderer(SDL_Renderer* r, Limits limits) : r_(r), limits_(limits) {}
 
 Renderer::~Renderer() {
     for (auto& [k, t] : textures_) SDL_DestroyTexture(t.tex);
+    if (cache_) SDL_DestroyTexture(cache_);
+}
+
+void Renderer::setLayerCache(bool on, uint32_t format) {
+    cacheOn_ = on && SDL_RenderTargetSupported(r_);
+    SDL_RendererInfo info;
+    if (!format && SDL_GetRendererInfo(r_, &info) == 0 && info.num_texture_formats > 0) format = info.texture_formats[0];
+    cacheFormat_ = format ? format : uint32_t(SDL_PIXELFORMAT_ARGB8888);
+    if (!cacheOn_) dropLayerCache();
+}
+
+void Renderer::dropLayerCache() {
+    if (cache_) SDL_DestroyTexture(cache_);
+    cache_ = nullptr;
+    cacheW_ = cacheH_ = 0;
+    cached_.clear();
 }
 
 void Renderer::destroy(std::unordered_map<uint64_t, Tex>::iterator it) {
@@ -114,104 +143,214 @@ void Renderer::sweep(int64_t now) {
             nextSweep_ = t.idleSince + limits_.keepMs;
 }
 
-void Renderer::drawStage(Stage& stage, Color border) {
-    SDL_SetRenderDrawColor(r_, border.r, border.g, border.b, 255);
-    SDL_RenderClear(r_);
-    Matrix base{stage.ratio(), 0, 0, stage.ratio(), stage.offsetX(), stage.offsetY()};
-    drawTree(stage, base, 1.0);
-}
-
-void Renderer::drawTree(const DisplayObject& o, const Matrix& base, double alpha) {
-    SDL_Rect clip;
-    bool hadClip = SDL_RenderIsClipEnabled(r_);
-    if (hadClip) SDL_RenderGetClipRect(r_, &clip);
-    begin();
-    if (auto* c = dynamic_cast<const Container*>(&o)) {
-        for (auto& k : c->children()) findCover(*k, base * k->localMatrix(), alpha, hadClip);
-        hiding_ = cover_ != nullptr;
-        for (auto& k : c->children()) draw(*k, base * k->localMatrix(), alpha);
-    } else {
-        findCover(o, base, alpha, hadClip);
-        hiding_ = cover_ != nullptr;
-        draw(o, base, alpha);
-    }
-    if (hadClip) SDL_RenderSetClipRect(r_, &clip);
-}
-
 void Renderer::begin() {
     ++frame_;
-    stats_.fills = stats_.copies = stats_.hidden = 0;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(r_, &w, &h);
-    targetW_ = w, targetH_ = h;
-    cover_ = nullptr;
-    hiding_ = false;
-}
-
-// The last opaque leaf, upright and unmasked, that fills the whole target: whatever is painted
-// before it cannot be seen.
-void Renderer::findCover(const DisplayObject& o, const Matrix& m, double alpha, bool masked) {
-    if (!o.visible()) return;
-    double a = alpha * o.alpha();
-    if (a <= 0.002) return;
-    masked = masked || o.mask() != nullptr;
-    if (auto* c = dynamic_cast<const Container*>(&o)) {
-        for (auto& k : c->children()) {
-            if (k.get() == o.mask().get()) continue;
-            findCover(*k, m * k->localMatrix(), a, masked);
-        }
-    } else if (auto* leaf = dynamic_cast<const Leaf*>(&o)) {
-        if (masked || a < 1.0 || !upright(m)) return;
-        RasterRef ref = leaf->rasterRef(m.scale());
-        if (!ref.key || !ref.opaque) return;
-        Rect r = m.mapRect(ref.fillRect);
-        const double e = 1e-3;
-        if (r.x <= e && r.y <= e && r.right() >= targetW_ - e && r.bottom() >= targetH_ - e) cover_ = leaf;
+    stats_.fills = stats_.copies = stats_.hidden = stats_.cached = 0;
+    SDL_GetRendererOutputSize(r_, &targetW_, &targetH_);
+    SDL_Rect clip;
+    baseClip_ = {};
+    if (SDL_RenderIsClipEnabled(r_)) {
+        SDL_RenderGetClipRect(r_, &clip);
+        baseClip_ = {true, clip.x, clip.y, clip.w, clip.h};
     }
 }
 
-void Renderer::draw(const DisplayObject& o, const Matrix& m, double alpha) {
+void Renderer::layOut(const DisplayObject& o, const Matrix& base, double alpha, Clip clip) {
+    items_.clear();
+    if (auto* c = dynamic_cast<const Container*>(&o)) {
+        for (auto& k : c->children()) list(*k, base * k->localMatrix(), alpha, clip, c->particleCanvas());
+    } else {
+        list(o, base, alpha, clip, false);
+    }
+    shownFrom_ = findCover();
+}
+
+void Renderer::list(const DisplayObject& o, const Matrix& m, double alpha, const Clip& clip, bool particle) {
     if (!o.visible()) return;
     double a = alpha * o.alpha();
     if (a <= 0.002) return;
-    SDL_Rect saved;
-    bool hadClip = false, clipped = false;
+    Clip inner = clip;
     if (auto& mask = o.mask()) {
         // Masks clip to the mask's bounds on the target (the game masks only rectangles).
         Matrix toTarget = m * o.localMatrix().inverted() * mask->localMatrix();
         if (mask->parent() == &o) toTarget = m * mask->localMatrix();
         Rect r = toTarget.mapRect(mask->localBounds());
         SDL_Rect want{int(std::floor(r.x)), int(std::floor(r.y)), int(std::ceil(r.w)), int(std::ceil(r.h))};
-        hadClip = SDL_RenderIsClipEnabled(r_);
-        if (hadClip) {
-            SDL_RenderGetClipRect(r_, &saved);
-            SDL_Rect both;
-            if (!SDL_IntersectRect(&saved, &want, &both)) return;
+        if (clip.on) {
+            SDL_Rect had{clip.x, clip.y, clip.w, clip.h}, both;
+            if (!SDL_IntersectRect(&had, &want, &both)) return;
             want = both;
         }
-        SDL_RenderSetClipRect(r_, &want);
-        clipped = true;
+        inner = {true, want.x, want.y, want.w, want.h};
     }
     if (auto* c = dynamic_cast<const Container*>(&o)) {
+        particle = particle || c->particleCanvas();
         for (auto& k : c->children()) {
             if (k.get() == o.mask().get()) continue;
-            draw(*k, m * k->localMatrix(), a);
+            list(*k, m * k->localMatrix(), a, inner, particle);
         }
     } else if (auto* leaf = dynamic_cast<const Leaf*>(&o)) {
-        if (hiding_ && leaf != cover_) {
-            ++stats_.hidden;
-        } else {
-            hiding_ = false;
-            drawLeaf(*leaf, m, a);
-        }
+        RasterRef ref = leaf->rasterRef(m.scale());
+        if (!ref.key || ref.area.empty()) return;
+        items_.push_back({leaf, m, a, ref, inner, particle});
     }
-    if (clipped) SDL_RenderSetClipRect(r_, hadClip ? &saved : nullptr);
 }
 
-void Renderer::drawLeaf(const Leaf& leaf, const Matrix& m, double a) {
-    double scale = m.scale();
-    RasterRef ref = leaf.rasterRef(scale);
-    if (!ref.key || ref.area.empty()) return;
+// The last opaque leaf, upright and unclipped, that fills the whole target: whatever is painted
+// before it cannot be seen.
+size_t Renderer::findCover() const {
+    const double e = 1e-3;
+    for (size_t i = items_.size(); i-- > 0;) {
+        const Item& it = items_[i];
+        if (it.clip.on || it.alpha < 1.0 || !it.ref.opaque || !upright(it.m)) continue;
+        Rect r = it.m.mapRect(it.ref.fillRect);
+        if (r.x <= e && r.y <= e && r.right() >= targetW_ - e && r.bottom() >= targetH_ - e) return i;
+    }
+    return 0;
+}
+
+void Renderer::drawStage(Stage& stage, Color border) {
+    planStage(stage, now_, border);
+    drawPlanned();
+}
+
+Renderer::Plan Renderer::planStage(Stage& stage, int64_t now, Color border) {
+    begin();
+    now_ = now;
+    border_ = border;
+    Matrix base{stage.ratio(), 0, 0, stage.ratio(), stage.offsetX(), stage.offsetY()};
+    layOut(stage, base, 1.0, baseClip_);
+    if (!haveLast_ || !equal(border, lastBorder_)) return Plan::Draw;
+    size_t n = items_.size() - shownFrom_;
+    bool same = n == last_.size(), particles = false;
+    for (size_t i = 0; same && i < n; ++i) same = items_[shownFrom_ + i].same(last_[i]);
+    if (same) return Plan::Same;
+    // Beside the particles, is everything as it was?
+    size_t j = 0;
+    for (size_t i = shownFrom_; i < items_.size(); ++i) {
+        const Item& it = items_[i];
+        if (it.particle) {
+            particles = true;
+            continue;
+        }
+        while (j < last_.size() && last_[j].particle) ++j;
+        if (j == last_.size() || !it.same(last_[j])) return Plan::Draw;
+        ++j;
+    }
+    while (j < last_.size() && last_[j].particle) ++j;
+    if (j != last_.size()) return Plan::Draw;
+    bool recent = lastDrawnAt_ >= 0 && now - lastDrawnAt_ < limits_.particleStepMs;
+    return particles && recent ? Plan::Wait : Plan::Draw;
+}
+
+void Renderer::drawPlanned() {
+    const size_t n = items_.size();
+    stats_.hidden = shownFrom_;
+    size_t fromCache = 0;
+    if (cacheOn_ && !baseClip_.on) {
+        auto common = [&](const std::vector<Item>& with) {
+            size_t k = 0;
+            while (k < with.size() && shownFrom_ + k < n && items_[shownFrom_ + k].same(with[k])) ++k;
+            return k;
+        };
+        bool sameTarget = cacheW_ == targetW_ && cacheH_ == targetH_ && equal(border_, cachedBorder_);
+        size_t held = sameTarget ? common(cached_) : 0;
+        // The head of the frame that also stood at the head of the last one: it stands still.
+        size_t settled = haveLast_ && equal(border_, lastBorder_) ? common(last_) : 0;
+        if (!cached_.empty() && held == cached_.size() && settled <= held) {
+            fromCache = held;
+        } else if (settled >= kCacheAtLeast && buildCache(settled)) {
+            fromCache = settled;
+        } else {
+            cached_.clear();
+        }
+    }
+    if (fromCache) {
+        SDL_RenderCopy(r_, cache_, nullptr, nullptr);
+        keepTexturesOf(shownFrom_, shownFrom_ + fromCache);
+        stats_.cached = fromCache;
+    } else {
+        SDL_SetRenderDrawColor(r_, border_.r, border_.g, border_.b, 255);
+        SDL_RenderClear(r_);
+    }
+    paint(shownFrom_ + fromCache, n);
+    last_.assign(items_.begin() + long(shownFrom_), items_.end());
+    for (auto& it : last_) it.leaf = nullptr;
+    lastBorder_ = border_;
+    haveLast_ = true;
+    lastDrawnAt_ = now_;
+}
+
+bool Renderer::buildCache(size_t count) {
+    if (!cache_ || cacheW_ != targetW_ || cacheH_ != targetH_) {
+        dropLayerCache();
+        cache_ = SDL_CreateTexture(r_, cacheFormat_, SDL_TEXTUREACCESS_TARGET, targetW_, targetH_);
+        if (!cache_) {
+            trace(std::string("render: no layer cache: ") + SDL_GetError());
+            cacheOn_ = false;
+            return false;
+        }
+        // Copied pixel for pixel over the whole target.
+        SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(cache_, SDL_ScaleModeNearest);
+        cacheW_ = targetW_, cacheH_ = targetH_;
+    }
+    SDL_Texture* was = SDL_GetRenderTarget(r_);
+    if (SDL_SetRenderTarget(r_, cache_) != 0) {
+        trace(std::string("render: no layer cache: ") + SDL_GetError());
+        dropLayerCache();
+        cacheOn_ = false;
+        return false;
+    }
+    SDL_SetRenderDrawColor(r_, border_.r, border_.g, border_.b, 255);
+    SDL_RenderClear(r_);
+    paint(shownFrom_, shownFrom_ + count);
+    SDL_SetRenderTarget(r_, was);
+    cached_.assign(items_.begin() + long(shownFrom_), items_.begin() + long(shownFrom_ + count));
+    for (auto& it : cached_) it.leaf = nullptr;
+    cachedBorder_ = border_;
+    ++stats_.cacheBuilds;
+    return true;
+}
+
+// What the cache shows is on the display: its textures stay as if drawn.
+void Renderer::keepTexturesOf(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        if (auto t = textures_.find(items_[i].ref.key); t != textures_.end()) {
+            t->second.frame = frame_;
+            t->second.idleSince = -1;
+        }
+    }
+}
+
+void Renderer::drawTree(const DisplayObject& o, const Matrix& base, double alpha) {
+    begin();
+    layOut(o, base, alpha, baseClip_);
+    stats_.hidden = shownFrom_;
+    paint(shownFrom_, items_.size());
+}
+
+void Renderer::paint(size_t from, size_t to) {
+    Clip now = baseClip_;
+    for (size_t i = from; i < to; ++i) {
+        Item& it = items_[i];
+        if (!(it.clip == now)) {
+            SDL_Rect r{it.clip.x, it.clip.y, it.clip.w, it.clip.h};
+            SDL_RenderSetClipRect(r_, it.clip.on ? &r : nullptr);
+            now = it.clip;
+        }
+        drawLeaf(it);
+    }
+    if (!(now == baseClip_)) {
+        SDL_Rect r{baseClip_.x, baseClip_.y, baseClip_.w, baseClip_.h};
+        SDL_RenderSetClipRect(r_, baseClip_.on ? &r : nullptr);
+    }
+}
+
+void Renderer::drawLeaf(Item& item) {
+    const Matrix& m = item.m;
+    const double a = item.alpha;
+    RasterRef& ref = item.ref;
     bool up = upright(m);
     if (ref.solid && up) {
         Rect r = m.mapRect(ref.fillRect);
@@ -222,7 +361,7 @@ void Renderer::drawLeaf(const Leaf& leaf, const Matrix& m, double a) {
         ++stats_.fills;
         return;
     }
-    Tex* t = texture(leaf, ref, scale);
+    Tex* t = texture(*item.leaf, ref, m.scale());
     if (!t) return;
     ++stats_.copies;
     SDL_SetTextureAlphaMod(t->tex, Uint8(std::lround(a * 255)));

@@ -6,10 +6,17 @@
 // display shows them: one left off the display is freed after a while on the clock, at once when
 // what is off the display passes a size, never by counting drawn frames (a still screen draws
 // none). What an opaque leaf covers, whole screen wide, is not drawn.
+//
+// A frame is laid out first as a list of what is seen, in the order it is painted. With the
+// layer cache on, the leading part of that list that stood still since the frame before is
+// painted once into a screen-sized texture and copied from there until any of it changes (a
+// property, a child list, a frame, a picture: anything that changes its entry); what moves is
+// painted over the copy. The pixels are the ones painting everything would give.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/Display.h"
 #include "platform/core/Pixels.h"
@@ -28,13 +35,23 @@ public:
     struct Limits {
         int64_t keepMs = 3000;             // off the display this long: freed
         size_t idleBytes = size_t(64) << 20;  // off the display beyond this: freed, oldest first
+        // A frame where only particles moved waits until this long after the last drawn one.
+        int64_t particleStepMs = 25;
     };
     struct Stats {
-        uint64_t uploads = 0;  // textures made
-        uint64_t freed = 0;    // textures destroyed
-        uint64_t fills = 0;    // plain rectangles filled in the last frame
-        uint64_t copies = 0;   // textures drawn in the last frame
-        uint64_t hidden = 0;   // leaves left out in the last frame, covered by an opaque one
+        uint64_t uploads = 0;      // textures made
+        uint64_t freed = 0;        // textures destroyed
+        uint64_t cacheBuilds = 0;  // times the still layers were painted into the layer cache
+        uint64_t fills = 0;        // plain rectangles filled in the last frame
+        uint64_t copies = 0;       // textures drawn in the last frame
+        uint64_t hidden = 0;       // leaves left out in the last frame, covered by an opaque one
+        uint64_t cached = 0;       // leaves shown from the layer cache in the last frame
+    };
+    // What a laid-out frame asks of the screen.
+    enum class Plan {
+        Draw,  // something changed
+        Wait,  // only particles moved, and the last frame is too recent: draw it a little later
+        Same,  // what the screen shows already
     };
 
     explicit Renderer(SDL_Renderer* r);
@@ -43,11 +60,22 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // Still layers kept in a screen-sized texture (where the renderer has render targets), of
+    // the target's pixel format (an SDL_PixelFormatEnum; 0: the renderer's first).
+    void setLayerCache(bool on, uint32_t format = 0);
+    bool layerCache() const { return cacheOn_; }
+    // The cache's pixels are gone (lost render targets): painted again at the next frame.
+    void dropLayerCache();
+
     // The whole device screen: the surplus around the stage in `border`, the stage scaled and
     // centred.
     void drawStage(Stage& stage, Color border = Color::rgb(0x2A1B3D));
+    // drawStage in two steps, for a frame loop: lay the frame out (no pixels) at `now` on the
+    // app's clock, then draw it, or leave it, as the plan says.
+    Plan planStage(Stage& stage, int64_t now, Color border = Color::rgb(0x2A1B3D));
+    void drawPlanned();
     // A subtree drawn with `base` mapping its local units to target pixels (its own transform
-    // left out).
+    // left out), over what the target holds.
     void drawTree(const DisplayObject& o, const Matrix& base, double alpha = 1.0);
 
     // Frees the textures the last drawn frame did not use once they are due; `now` is the app's
@@ -69,10 +97,31 @@ private:
         int64_t idleSince = -1;  // off the display since (ms), -1 while shown
         int scaleMode = 1;       // SDL_ScaleMode in force
     };
+    struct Clip {
+        bool on = false;
+        int x = 0, y = 0, w = 0, h = 0;
+        bool operator==(const Clip&) const = default;
+    };
+    // One leaf as the frame paints it.
+    struct Item {
+        const Leaf* leaf = nullptr;  // valid while the frame is laid out and drawn
+        Matrix m;
+        double alpha = 1;
+        RasterRef ref;
+        Clip clip;
+        bool particle = false;  // art of a particle canvas
+        // Paints the same pixels as `o` (the leaf itself may be another with equal content).
+        bool same(const Item& o) const;
+    };
+
+    void layOut(const DisplayObject& o, const Matrix& base, double alpha, Clip clip);
+    void list(const DisplayObject& o, const Matrix& m, double alpha, const Clip& clip, bool particle);
+    size_t findCover() const;
     void begin();
-    void draw(const DisplayObject& o, const Matrix& m, double alpha);
-    void findCover(const DisplayObject& o, const Matrix& m, double alpha, bool masked);
-    void drawLeaf(const Leaf& leaf, const Matrix& m, double alpha);
+    void paint(size_t from, size_t to);
+    void drawLeaf(Item& item);
+    void keepTexturesOf(size_t from, size_t to);
+    bool buildCache(size_t count);
     Tex* texture(const Leaf& leaf, RasterRef& ref, double scale);
     void setScaleMode(Tex& t, int mode);
     void destroy(std::unordered_map<uint64_t, Tex>::iterator it);
@@ -84,10 +133,26 @@ private:
     uint64_t frame_ = 0;
     int64_t nextSweep_ = -1;
     Stats stats_;
-    // Leaves painted before the cover are hidden by it.
-    const Leaf* cover_ = nullptr;
-    bool hiding_ = false;
-    double targetW_ = 0, targetH_ = 0;
+    int targetW_ = 0, targetH_ = 0;
+
+    // The frame laid out: what is seen from `shownFrom_` on.
+    std::vector<Item> items_;
+    size_t shownFrom_ = 0;
+    Color border_;
+    Clip baseClip_;
+    // The seen part of the last drawn frame, and when it was drawn.
+    std::vector<Item> last_;
+    Color lastBorder_;
+    int64_t lastDrawnAt_ = -1;
+    int64_t now_ = 0;
+    bool haveLast_ = false;
+
+    bool cacheOn_ = false;
+    uint32_t cacheFormat_ = 0;
+    SDL_Texture* cache_ = nullptr;
+    int cacheW_ = 0, cacheH_ = 0;
+    std::vector<Item> cached_;  // what the cache holds, painted over `cachedBorder_`
+    Color cachedBorder_;
 };
 
 // A picture of `o` in its own logical units, one pixel per unit, W x H, opaque on `background`.

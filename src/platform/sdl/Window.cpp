@@ -69,6 +69,7 @@ bool Window::open(const Config& c, std::string* error) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(ren_, &info) == 0) accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
     renderer_ = std::make_unique<Renderer>(ren_);
+    renderer_->setLayerCache(true, cacheFormat());
     clockBase_ = rt_.now() - int64_t(SDL_GetTicks64());
     nextFrame_ = double(clock());
     resized();
@@ -81,6 +82,11 @@ std::string Window::rendererName() const {
     SDL_RendererInfo info;
     if (ren_ && SDL_GetRendererInfo(ren_, &info) == 0) return info.name;
     return "";
+}
+
+uint32_t Window::cacheFormat() const {
+    // Drawn in software, the cache blends as the window's own surface does only in its format.
+    return accelerated_ ? 0 : SDL_GetWindowPixelFormat(win_);
 }
 
 int64_t Window::clock() const { return int64_t(SDL_GetTicks64()) + clockBase_; }
@@ -100,7 +106,7 @@ void Window::setFullscreen(bool on) {
         SDL_SetWindowPosition(win_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     resized();
-    drawnGeneration_ = ~0ull;
+    redraw();
     Trace::get().record("window", {{"event", "fullscreen"}, {"on", on}});
 }
 
@@ -137,11 +143,15 @@ void Window::handle(const SDL_Event& e) {
     Stage& stage = rt_.stage();
     switch (e.type) {
         case SDL_QUIT: quit_ = true; break;
-        case SDL_RENDER_TARGETS_RESET: drawnGeneration_ = ~0ull; break;
+        case SDL_RENDER_TARGETS_RESET:
+            renderer_->dropLayerCache();
+            redraw();
+            break;
         case SDL_RENDER_DEVICE_RESET:
             // Every texture is gone with the device: start the cache afresh.
             renderer_ = std::make_unique<Renderer>(ren_);
-            drawnGeneration_ = ~0ull;
+            renderer_->setLayerCache(true, cacheFormat());
+            redraw();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
             if (stage.active()) stage.deactivate();
@@ -153,7 +163,7 @@ void Window::handle(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED: resized(); break;
-                case SDL_WINDOWEVENT_EXPOSED: drawnGeneration_ = ~0ull; break;
+                case SDL_WINDOWEVENT_EXPOSED: redraw(); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     if (stage.active()) stage.deactivate();
                     break;
@@ -211,8 +221,28 @@ void Window::handle(const SDL_Event& e) {
     }
 }
 
-void Window::draw() {
-    renderer_->drawStage(rt_.stage());
+void Window::redraw() {
+    drawnGeneration_ = ~0ull;
+    redraw_ = true;
+}
+
+void Window::draw(bool force) {
+    force = force || redraw_;
+    switch (renderer_->planStage(rt_.stage(), clock())) {
+        case Renderer::Plan::Wait:
+            // Only particles moved: they are drawn at the next frame, at half the frame rate.
+            if (!force) return;
+            break;
+        case Renderer::Plan::Same:
+            if (!force) {
+                drawnGeneration_ = displayGeneration();
+                return;
+            }
+            break;
+        case Renderer::Plan::Draw: break;
+    }
+    redraw_ = false;
+    renderer_->drawPlanned();
     SDL_RenderPresent(ren_);
     renderer_->sweep(clock());
     drawnGeneration_ = displayGeneration();
@@ -223,7 +253,7 @@ void Window::draw() {
     }
 }
 
-void Window::present() { draw(); }
+void Window::present() { draw(true); }
 
 void Window::loop(const std::function<bool()>& done, int64_t deadline, bool paced) {
     const double inf = 1e18;

@@ -65,8 +65,12 @@ public:
 private:
     void loop(const std::function<bool()>& done, int64_t deadline, bool paced);
     int64_t clock() const;
+    uint32_t cacheFormat() const;
     void resized();
-    void draw();
+    // A frame that changes nothing on the screen is not drawn, unless forced.
+    void draw(bool force = false);
+    // The screen's pixels are lost or stale: the next frame draws whatever it plans.
+    void redraw();
     int fingerId(int64_t sdlFinger, bool down);
     Point toStage(double winX, double winY) const;
 
@@ -77,6 +81,7 @@ private:
     bool accelerated_ = false;
     bool quit_ = false;
     bool firstFrame_ = true;
+    bool redraw_ = true;
     uint64_t drawnGeneration_ = ~0ull;
     int64_t clockBase_ = 0;   // runtime time = SDL ticks + base
     double nextFrame_ = 0;

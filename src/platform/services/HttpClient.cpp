@@ -99,4 +99,9 @@ HttpRequest HttpClient::getPicture(std::string url, OnPicture done, OnFailure fa
         });
 }
 
+bool HttpClient::settle(const std::function<bool()>& stop) {
+    pump();
+    return !(stop && stop());
+}
+
 }  // namespace glimmer

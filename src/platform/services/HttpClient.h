@@ -119,6 +119,12 @@ public:
     virtual void pump() = 0;
     // Requests not yet called back.
     virtual std::size_t pending() const = 0;
+    // Blocks in real time until nothing is in flight, delivering each completion as it comes,
+    // so virtual time never runs ahead of the network (headless runs). A completion that starts
+    // another request is waited for too; every transfer ends within its own timeouts. `stop`,
+    // asked between rounds, ends the wait early: false then. Where answers need no waiting
+    // (the recorder) it is one pump.
+    virtual bool settle(const std::function<bool()>& stop = {});
 
     [[nodiscard]] HttpRequest getText(std::string url, OnResponse done, OnFailure failed);
     [[nodiscard]] HttpRequest getPicture(std::string url, OnPicture done, OnFailure failed);

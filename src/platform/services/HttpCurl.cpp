@@ -235,6 +235,19 @@ void CurlHttpClient::pump() {
     pumping_ = false;
 }
 
+bool CurlHttpClient::settle(const std::function<bool()>& stop) {
+    // From inside a completion the outer pump delivers; waiting here would never end.
+    if (pumping_) return true;
+    pump();
+    while (!transfers_.empty()) {
+        if (stop && stop()) return false;
+        // Short polls, so a stop is heard soon; curl's own timeouts end a silent transfer.
+        curl_multi_poll(asMulti(multi_), nullptr, 0, 50, nullptr);
+        pump();
+    }
+    return !(stop && stop());
+}
+
 void CurlHttpClient::drop(uint64_t id) {
     auto it = transfers_.find(id);
     if (it == transfers_.end()) return;

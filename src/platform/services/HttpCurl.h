@@ -6,6 +6,7 @@
 //   while (game runs) { ...; http.pump(); }
 //
 // pump() runs curl_multi_perform once and hands out finished transfers; it never waits.
+// settle() waits on the sockets (curl_multi_poll) until no transfer is left.
 // Only http and https are spoken, redirects included; bodies are capped by the client itself.
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@ public:
     [[nodiscard]] HttpRequest send(HttpRequestParams params, OnResponse done, OnFailure failed) override;
     void pump() override;
     std::size_t pending() const override { return transfers_.size(); }
+    bool settle(const std::function<bool()>& stop = {}) override;
 
     const HttpLimits& limits() const { return limits_; }
 

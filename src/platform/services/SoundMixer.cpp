@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 
@@ -18,10 +19,17 @@ namespace {
 std::mutex gDoneMutex;
 std::vector<int> gDone;
 MixerSoundService* gOwner = nullptr;
+int gStreamSlot = -1;  // the slot the music's finished notice goes to
 
 void channelDone(int channel) {
     std::lock_guard lock(gDoneMutex);
     if (gOwner) gDone.push_back(channel);
+}
+
+void musicDone() {
+    std::lock_guard lock(gDoneMutex);
+    if (gOwner && gStreamSlot >= 0) gDone.push_back(gStreamSlot);
+    gStreamSlot = -1;
 }
 
 int mixVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME)); }
@@ -52,11 +60,14 @@ MixerSoundService::MixerSoundService(std::string folder, std::map<std::string, s
     open_ = true;
     Mix_AllocateChannels(channelCount());
     Mix_ChannelFinished(channelDone);
+    Mix_HookMusicFinished(musicDone);
 }
 
 MixerSoundService::~MixerSoundService() {
     if (open_) {
         Mix_ChannelFinished(nullptr);
+        Mix_HookMusicFinished(nullptr);
+        Mix_HaltMusic();
         Mix_HaltChannel(-1);
         for (auto& slot : slots_)
             if (slot.part) Mix_FreeChunk(slot.part);
@@ -76,6 +87,25 @@ void MixerSoundService::freeChunks() {
     for (auto& [name, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
     chunks_.clear();
+    while (!musics_.empty()) freeMusic(musics_.begin());
+}
+
+void MixerSoundService::freeMusic(std::map<std::string, Mix_Music*>::iterator it) {
+    // The stream reads its file while it plays: it ends before the music goes.
+    if (streaming_ >= 0 && slots_[streaming_].name == it->first) endStream();
+    if (it->second) Mix_FreeMusic(it->second);
+    musics_.erase(it);
+}
+
+void MixerSoundService::endStream() {
+    if (streaming_ < 0) return;
+    {
+        std::lock_guard lock(gDoneMutex);
+        gStreamSlot = -1;  // its notice is ours to give
+    }
+    Mix_HaltMusic();
+    markDone(streaming_);
+    streaming_ = -1;
 }
 
 void MixerSoundService::setLibrary(std::map<std::string, std::string> files) {
@@ -91,6 +121,12 @@ void MixerSoundService::setLibrary(std::map<std::string, std::string> files) {
         } else {
             ++it;
         }
+    }
+    for (auto it = musics_.begin(); it != musics_.end();) {
+        auto f = files.find(it->first);
+        auto next = std::next(it);
+        if (f == files.end() || f->second != files_[it->first]) freeMusic(it);
+        it = next;
     }
     files_ = std::move(files);
 }
@@ -132,7 +168,27 @@ Mix_Chunk* MixerSoundService::chunkFor(const std::string& name) {
     return chunk;
 }
 
+Mix_Music* MixerSoundService::musicFor(const std::string& name) {
+    if (auto it = musics_.find(name); it != musics_.end()) return it->second;
+    auto f = files_.find(name);
+    if (f == files_.end()) return nullptr;
+    std::string path = pathOf(f->second);
+    if (path.empty()) {
+        trace("Sound " + name + ": refused path " + f->second);
+        return nullptr;
+    }
+    // Opens the file and reads its header; the samples are decoded as they play.
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    if (!music) trace("Sound " + name + " could not be read: " + Mix_GetError());
+    musics_[name] = music;
+    return music;
+}
+
 int64_t MixerSoundService::lengthMs(const std::string& name) {
+    if (auto it = musics_.find(name); open_ && it != musics_.end()) {
+        double s = it->second ? Mix_MusicDuration(it->second) : -1;
+        return s > 0 ? int64_t(std::ceil(s * 1000)) : 0;
+    }
     Mix_Chunk* chunk = open_ ? chunkFor(name) : nullptr;
     int freq = 0, channels = 0;
     Uint16 format = 0;
@@ -159,8 +215,50 @@ std::optional<int> MixerSoundService::playFrom(const std::string& name, double s
     return start(name, 1, player, volume, startMs);
 }
 
+int MixerSoundService::freeChannel() const {
+    for (int c = 0; c < channelCount(); ++c)
+        if (!slots_[c].busy && (!open_ || !Mix_Playing(c))) return c;
+    return -1;
+}
+
+std::optional<int> MixerSoundService::stream(const std::string& name, int64_t repeats, const std::string& player,
+                                             double volume, double startMs) {
+    Mix_Music* music = musicFor(name);
+    if (!music) {
+        if (!files_.count(name)) traceMissing(name);
+        return std::nullopt;
+    }
+    endStream();  // one music at a time
+    int channel = freeChannel();
+    if (channel < 0) {
+        trace("Sound " + name + ": no free channel");
+        return std::nullopt;
+    }
+    Mix_VolumeMusic(mixVolume(volume));
+    // The music's loop count is its number of plays.
+    int loops = loopsFor(repeats) < 0 ? -1 : int(std::clamp<int64_t>(repeats, 1, INT32_MAX));
+    if (Mix_FadeInMusicPos(music, loops, 0, std::max(0.0, startMs) / 1000.0) != 0) {
+        trace("Sound " + name + " did not start: " + Mix_GetError());
+        return std::nullopt;
+    }
+    {
+        std::lock_guard lock(gDoneMutex);
+        gStreamSlot = channel;
+    }
+    streaming_ = channel;
+    int64_t endsAt = -1;
+    if (loops >= 0 && clock_)
+        endsAt = clock_() + std::max<int64_t>(lengthMs(name) * loops - int64_t(std::max(0.0, startMs)), 0);
+    Slot slot{true, name, player, endsAt, nullptr};
+    slot.streamed = true;
+    slots_[channel] = slot;
+    recordPlay(player, name, repeats, channel);
+    return channel;
+}
+
 std::optional<int> MixerSoundService::start(const std::string& name, int64_t repeats, const std::string& player,
                                             double volume, double startMs) {
+    if (open_ && !streamedPlayer_.empty() && player == streamedPlayer_) return stream(name, repeats, player, volume, startMs);
     Mix_Chunk* chunk = nullptr;
     if (open_) {
         chunk = chunkFor(name);
@@ -172,12 +270,7 @@ std::optional<int> MixerSoundService::start(const std::string& name, int64_t rep
         traceMissing(name);
         return std::nullopt;
     }
-    int channel = -1;
-    for (int c = 0; c < channelCount(); ++c)
-        if (!slots_[c].busy && (!open_ || !Mix_Playing(c))) {
-            channel = c;
-            break;
-        }
+    int channel = freeChannel();
     if (channel < 0) {
         trace("Sound " + name + ": no free channel");
         return std::nullopt;
@@ -222,12 +315,17 @@ void MixerSoundService::stop(int channel) {
     if (!busy(channel)) return;
     const Slot& s = slots_[channel];
     recordStop(s.player, s.name, channel);
+    if (s.streamed) {
+        endStream();
+        return;
+    }
     if (open_) Mix_HaltChannel(channel);  // queues its finished notice
     if (!open_ || clock_) markDone(channel);
 }
 
 void MixerSoundService::stopAll(const std::string& player) {
     recordStopAll(player);
+    if (open_) endStream();
     if (open_) Mix_HaltChannel(-1);
     if (open_ && !clock_) return;
     for (int c = 0; c < channelCount(); ++c)
@@ -236,7 +334,8 @@ void MixerSoundService::stopAll(const std::string& player) {
 
 void MixerSoundService::setVolume(int channel, double volume) {
     if (!busy(channel)) return;
-    if (open_) Mix_Volume(channel, mixVolume(volume));
+    if (open_ && slots_[channel].streamed) Mix_VolumeMusic(mixVolume(volume));
+    else if (open_) Mix_Volume(channel, mixVolume(volume));
     recordVolume(slots_[channel].player, slots_[channel].name, channel, std::clamp(volume, 0.0, 1.0));
 }
 
@@ -259,6 +358,10 @@ void MixerSoundService::pump() {
             if (slots_[c].busy && slots_[c].endsAt >= 0 && slots_[c].endsAt <= now) due.push_back({slots_[c].endsAt, c});
         std::sort(due.begin(), due.end());
         for (auto& [at, c] : due) {
+            if (slots_[c].streamed) {
+                endStream();
+                continue;
+            }
             if (open_) Mix_HaltChannel(c);
             markDone(c);
         }
@@ -268,6 +371,7 @@ void MixerSoundService::pump() {
     for (int c : done) {
         if (!busy(c)) continue;
         if (slots_[c].part) Mix_FreeChunk(slots_[c].part);
+        if (c == streaming_) streaming_ = -1;
         slots_[c] = Slot{};
         notifyFinished(c);
     }

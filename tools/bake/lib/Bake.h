@@ -56,16 +56,19 @@ fs::path resolveSource(const std::string& src, const Sources& sources);
 // the text of an optional data-recolor="#from=>#to|…" swapped (quotes written as &quot;).
 std::string expandTwemoji(const std::string& svg, const Sources& sources);
 
-// The merged symbol tables: every symbols/*.json, in file-name order.
+// The merged symbol tables: every symbols/*.json, in file-name order. `tables` are named tables
+// of text the game reads as they are (row -> field -> text), such as the catalogue's spoken names.
 struct Library {
     Json symbols = Json::object();
     Json sounds = Json::object();
+    Json tables = Json::object();
     // Which file defined each name, for messages.
-    std::map<std::string, std::string> symbolFile, soundFile;
+    std::map<std::string, std::string> symbolFile, soundFile, tableFile;
 };
 
 // Merges the given tables (file label -> parsed contents). A name defined twice, a table that is
-// not an object or a key other than `symbols`/`sounds` is an error naming the files.
+// not an object, a key other than `symbols`/`sounds`/`tables` or a text table that is not rows
+// of text fields is an error naming the files.
 Library mergeTables(const std::vector<std::pair<std::string, Json>>& tables);
 // Reads and merges every assets/symbols/*.json.
 Library loadLibrary(const fs::path& assetsDir);

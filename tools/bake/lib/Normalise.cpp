@@ -186,8 +186,8 @@ void fillPictures(Json& children, const std::vector<PictureJob>& jobs) {
     for (auto& c : children) {
         if (c.contains("picture") && c["picture"].is_object() && c["picture"].contains("job")) {
             const PictureJob& j = jobs.at(c["picture"]["job"].get<size_t>());
-            c["picture"] = Json{{"png", "img/" + j.hash + ".png"},
-                                {"png2x", "img/" + j.hash + "@2x.png"},
+            c["picture"] = Json{{"png", "img/" + j.hash + ".webp"},
+                                {"png2x", "img/" + j.hash + "@2x.webp"},
                                 {"w", numJson(j.w)},
                                 {"h", numJson(j.h)}};
         } else if (c.contains("group") && c["group"].is_array()) {

@@ -65,7 +65,7 @@ Report bake(const Options& options) {
             if (jobs[k].hash == j.hash) done = true;  // same bytes and options as an earlier request
         if (done) continue;
         if (cache.contains(j.hash) && cache[j.hash].is_array() && cache[j.hash].size() == 2 &&
-            fs::is_regular_file(imgDir / (j.hash + ".png")) && fs::is_regular_file(imgDir / (j.hash + "@2x.png"))) {
+            fs::is_regular_file(imgDir / (j.hash + ".webp")) && fs::is_regular_file(imgDir / (j.hash + "@2x.webp"))) {
             j.w = cache[j.hash][0].get<double>();
             j.h = cache[j.hash][1].get<double>();
             j.reuse = true;
@@ -120,14 +120,15 @@ Report bake(const Options& options) {
     manifest["symbols"] = std::move(symbols);
     manifest["sounds"] = std::move(sounds);
     manifest["fonts"] = std::move(fonts);
+    if (!lib.tables.empty()) manifest["tables"] = lib.tables;
     writeFileAtomic(options.out / "manifest.json", manifest.dump(1) + "\n");
 
     Json newCache = Json::object();
     std::set<std::string> keepImg, keepSounds, keepFonts;
     for (const auto& j : jobs) {
         newCache[j.hash] = Json::array({numJson(j.w), numJson(j.h)});
-        keepImg.insert(j.hash + ".png");
-        keepImg.insert(j.hash + "@2x.png");
+        keepImg.insert(j.hash + ".webp");
+        keepImg.insert(j.hash + "@2x.webp");
     }
     for (const auto& [from, rel] : copies) {
         const fs::path r(rel);

@@ -119,7 +119,7 @@ void renderPicture(PictureJob& job, const fs::path& imgDir) {
         if (job.req.tint) applyTint(img, *job.req.tint);
         if (job.req.solid) fillHoles(img);
         bleed(img);
-        writePng(img, imgDir / (job.hash + (scale == 1.0 ? ".png" : "@2x.png")));
+        writeWebp(img, imgDir / (job.hash + (scale == 1.0 ? ".webp" : "@2x.webp")));
     }
     job.w = crop.w;
     job.h = crop.h;

@@ -11,6 +11,8 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <png.h>
+#include <webp/decode.h>
+#include <webp/encode.h>
 
 namespace glimmer::bake {
 
@@ -310,6 +312,59 @@ Image readPng(const std::filesystem::path& path) {
         png_image_free(&pi);
         throw std::runtime_error("cannot decode PNG " + path.string());
     }
+    return img;
+}
+
+void writeWebp(const Image& img, const std::filesystem::path& path) {
+    WebPConfig config;
+    if (!WebPConfigInit(&config)) throw std::runtime_error("libwebp: version mismatch");
+    config.lossless = 1;
+    config.exact = 1;
+    // The effort that keeps nearly all of the gain at a small part of the highest one's time.
+    config.quality = 75;
+    config.method = 2;
+    WebPPicture pic;
+    if (!WebPPictureInit(&pic)) throw std::runtime_error("libwebp: version mismatch");
+    pic.use_argb = 1;
+    pic.width = img.width;
+    pic.height = img.height;
+    WebPMemoryWriter out;
+    WebPMemoryWriterInit(&out);
+    pic.writer = WebPMemoryWrite;
+    pic.custom_ptr = &out;
+    bool ok = WebPPictureImportRGBA(&pic, img.rgba.data(), img.width * 4) && WebPEncode(&config, &pic);
+    const int why = pic.error_code;
+    WebPPictureFree(&pic);
+    if (!ok) {
+        WebPMemoryWriterClear(&out);
+        throw std::runtime_error("libwebp failed (" + std::to_string(why) + ") writing " + path.string());
+    }
+    auto tmp = path;
+    tmp += ".tmp" + std::to_string(tmpCounter.fetch_add(1));
+    {
+        std::unique_ptr<std::FILE, FileCloser> f(std::fopen(tmp.c_str(), "wb"));
+        bool written = f && std::fwrite(out.mem, 1, out.size, f.get()) == out.size && std::fflush(f.get()) == 0;
+        WebPMemoryWriterClear(&out);
+        if (!written) {
+            f.reset();
+            std::filesystem::remove(tmp);
+            throw std::runtime_error("cannot write " + tmp.string());
+        }
+    }
+    std::filesystem::rename(tmp, path);
+}
+
+Image readWebp(const std::filesystem::path& path) {
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    if (!f) throw std::runtime_error("cannot read WebP " + path.string());
+    std::vector<uint8_t> bytes;
+    uint8_t buf[1 << 16];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+    int w = 0, h = 0;
+    if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h)) throw std::runtime_error("cannot decode WebP " + path.string());
+    Image img(w, h);
+    if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), img.rgba.data(), img.rgba.size(), w * 4))
+        throw std::runtime_error("cannot decode WebP " + path.string());
     return img;
 }
 

@@ -62,14 +62,19 @@ void fillHoles(Image& img, uint8_t painted = kHitAlpha);
 bool opaqueBounds(const Image& img, int& x0, int& y0, int& x1, int& y1);
 // Gives fully transparent pixels the colour of their nearest visible neighbours (alpha stays 0),
 // so that filtering at the edge of a scaled or rotated sprite never pulls in black. Reaches
-// `layers` pixels out from the visible part; filtering samples only the next pixel or two, and
-// farther pixels are left as they are (cheap on large, sparse pictures).
-constexpr int kBleedLayers = 16;
+// `layers` pixels out from the visible part: linear filtering reads two by two pixels, so only a
+// pixel next to a visible one (diagonals included) is ever blended in; farther pixels stay empty,
+// which keeps the pictures cheap to store (a colour under nothing costs bytes in lossless WebP).
+constexpr int kBleedLayers = 2;
 void bleed(Image& img, int layers = kBleedLayers);
 
 // Deterministic PNG (no time stamp), written to a temporary file and renamed into place.
 void writePng(const Image& img, const std::filesystem::path& path);
 // Reads an RGBA PNG back (tests and the contact sheet use it).
 Image readPng(const std::filesystem::path& path);
+// Lossless WebP, every pixel kept exactly (the colour bled under transparent pixels too),
+// written to a temporary file and renamed into place: the pack's pictures, a third of PNG's size.
+void writeWebp(const Image& img, const std::filesystem::path& path);
+Image readWebp(const std::filesystem::path& path);
 
 }  // namespace glimmer::bake

@@ -20,30 +20,48 @@ std::string joinLines(const std::vector<std::string>& lines) {
 BakeError::BakeError(std::vector<std::string> problems)
     : std::runtime_error(joinLines(problems)), problems_(std::move(problems)) {}
 
+namespace {
+
+// A text table: rows of fields, every field a string.
+bool isTextTable(const Json& t) {
+    if (!t.is_object()) return false;
+    for (const auto& [row, fields] : t.items()) {
+        if (!fields.is_object()) return false;
+        for (const auto& [field, text] : fields.items())
+            if (!text.is_string()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Library mergeTables(const std::vector<std::pair<std::string, Json>>& tables) {
     Library lib;
     std::vector<std::string> problems;
     for (const auto& [file, table] : tables) {
         if (!table.is_object()) {
-            problems.push_back(file + ": must be a JSON object with \"symbols\" and/or \"sounds\"");
+            problems.push_back(file + ": must be a JSON object with \"symbols\", \"sounds\" and/or \"tables\"");
             continue;
         }
         for (const auto& [key, value] : table.items()) {
-            if (key != "symbols" && key != "sounds") {
-                problems.push_back(file + ": unknown key \"" + key + "\" (only \"symbols\" and \"sounds\")");
+            if (key != "symbols" && key != "sounds" && key != "tables") {
+                problems.push_back(file + ": unknown key \"" + key + "\" (only \"symbols\", \"sounds\" and \"tables\")");
                 continue;
             }
             if (!value.is_object()) {
                 problems.push_back(file + ": \"" + key + "\" must be an object of names");
                 continue;
             }
-            const bool isSymbols = key == "symbols";
-            Json& into = isSymbols ? lib.symbols : lib.sounds;
-            auto& owners = isSymbols ? lib.symbolFile : lib.soundFile;
+            const char* kind = key == "symbols" ? "symbol" : key == "sounds" ? "sound" : "table";
+            Json& into = key == "symbols" ? lib.symbols : key == "sounds" ? lib.sounds : lib.tables;
+            auto& owners = key == "symbols" ? lib.symbolFile : key == "sounds" ? lib.soundFile : lib.tableFile;
             for (const auto& [name, def] : value.items()) {
                 if (auto it = owners.find(name); it != owners.end()) {
-                    problems.push_back(file + ": " + (isSymbols ? "symbol" : "sound") + " \"" + name +
-                                       "\" is already defined in " + it->second);
+                    problems.push_back(file + ": " + kind + " \"" + name + "\" is already defined in " + it->second);
+                    continue;
+                }
+                if (key == "tables" && !isTextTable(def)) {
+                    problems.push_back(file + ": table \"" + name + "\" must map rows to objects of text fields");
                     continue;
                 }
                 owners[name] = file;
