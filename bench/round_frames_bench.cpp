@@ -2,7 +2,9 @@
 // virtual time and drawn as the window draws it: the window's renderer with its layer cache, a
 // frame drawn only when its plan says so, each waited for to the last pixel. The game starts
 // of a round are the frames to watch: the longest frame is reported beside the 99th percentile.
-// The third argument 0 draws every frame whole, without the layer cache, for comparison.
+// The third argument 0 draws every frame whole, without the layer cache, for comparison. Run one
+// row a process (--benchmark_filter=round/1920/1080/1): the app's stores live for the process,
+// so a second round would find its tutorial already seen.
 // Needs DISPLAY (run under Xvfb).
 #include <benchmark/benchmark.h>
 

@@ -95,7 +95,7 @@ protected:
         notes = std::make_unique<RecordingNotifications>(notificationsSupported, openedFrom);
         AppServices s;
         s.sound = sound.get();
-        s.stores = &stores;
+        s.stores = storeFactory ? storeFactory : &stores;
         s.analytics = analytics.get();
         s.notifications = notes.get();
         s.urls = &urls;
@@ -232,6 +232,7 @@ protected:
     }
 
     MemoryStoreFactory stores;
+    StoreFactory* storeFactory = nullptr;  // stores of another kind (on disk) in place of `stores`
     RecordingUrlOpener urls;
     std::string documentsDir = makeDocumentsDir();
     WriteHooks fileHooks;  // e.g. spaceLeft = 0 makes picture writes fail
