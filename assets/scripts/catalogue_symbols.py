@@ -28,6 +28,9 @@ CARD_SELECTED = "art/cards/card-selected.svg"
 MEMORY_FACE = "art/cards/memory-face.svg"
 MEMORY_BACK = "art/cards/memory-back.svg"
 
+# A finger picks a picture up anywhere inside its outline: the invisible `hit` child of every
+# picture is baked solid, its holes and bays filled (a ring's middle, a shoe's arch).
+
 # Item numbers of the letters game words, in picture order (lettersElem1 … lettersElem21).
 LETTERS_ITEMS = list(range(1, 21)) + [24]
 
@@ -50,7 +53,7 @@ def difference_children(item):
         children.append({"name": extra.get("name", "extra"),
                          "picture": pic(extra["source"], round(extra["size"] * k, 2)),
                          "x": round(extra["x"] * k, 2), "y": round(extra["y"] * k, 2)})
-    children.append({"name": "hit", "picture": pic(src, ELEM, **opts), "alpha": 0})
+    children.append({"name": "hit", "picture": pic(src, ELEM, solid=True, **opts), "alpha": 0})
     return children
 
 
@@ -67,14 +70,14 @@ def main():
             return {"label": label, "children": [
                 {"name": "elemBg", "picture": pic(card, CARD)},
                 {"name": "elem", "picture": pic(src, ELEM)},
-                {"name": "hit", "picture": pic(src, ELEM), "alpha": 0}]}
+                {"name": "hit", "picture": pic(src, ELEM, solid=True), "alpha": 0}]}
 
         symbols[f"shapesElem{n}"] = {"mouseChildren": False, "frames": [
             elem_frame(CARD_BG, "normal"), elem_frame(CARD_SELECTED, "selected")]}
         silhouette = pic(src, ELEM, tint=SHADOW)
         symbols[f"shapesShadow{n}"] = {"mouseChildren": False, "children": [
             {"name": "shadow", "picture": silhouette},
-            {"name": "hit", "picture": silhouette, "alpha": 0}]}
+            {"name": "hit", "picture": pic(src, ELEM, tint=SHADOW, solid=True), "alpha": 0}]}
         symbols[f"differenceElem{n}"] = {"mouseChildren": False, "children": difference_children(item)}
         symbols[f"memoryCard{n}"] = {"mouseChildren": False, "frames": [
             {"label": "up", "children": [
@@ -87,7 +90,7 @@ def main():
         symbols[f"lettersElem{k}"] = {"mouseChildren": False, "children": [
             {"name": "elemBg", "picture": pic(CARD_BG, LETTERS_CARD)},
             {"name": "elem", "picture": pic(src, LETTERS_ELEM)},
-            {"name": "hit", "picture": pic(src, LETTERS_ELEM), "alpha": 0}]}
+            {"name": "hit", "picture": pic(src, LETTERS_ELEM, solid=True), "alpha": 0}]}
     table = {str(n): {"sound": items[n]["sound"], "praise": items[n]["praise"]} for n in range(1, 31)}
     made = {"symbols/catalogue.json": json.dumps({"symbols": symbols, "tables": {"catalogue": table}}, indent=1) + "\n"}
     if "--check" in sys.argv[1:]:

@@ -58,8 +58,9 @@ void zana::zanaWrong() {
     });
 }
 
+// Only the mouth moves: a pending return from a happy or wrong pose still comes, so a game
+// that talks after "wrong" does not leave her sorry.
 void zana::zanaTalk(double time) {
-    cancelReturns();
     if (auto* g = gura()) g->gotoAndPlay(2);
     // An earlier stop is left pending: the mouth stops at the earliest one.
     std::weak_ptr<DisplayObject> w = weak();

@@ -13,7 +13,10 @@ CustomSliderVertical::CustomSliderVertical() {
 }
 
 CustomSliderVertical::~CustomSliderVertical() {
-    if (auto s = upOn_.lock(); s && upListener_) s->off(upListener_);
+    if (auto s = upOn_.lock()) {
+        if (upListener_) s->off(upListener_);
+        if (moveListener_) s->off(moveListener_);
+    }
 }
 
 double CustomSliderVertical::topLimit() { return Repository::sliderTopLimit; }
@@ -41,10 +44,8 @@ void CustomSliderVertical::removed() {
     downListener_ = 0;
 }
 
-double CustomSliderVertical::pointerLocalY() const {
-    auto* st = stage();
-    if (!st) return 0;
-    Point p{st->pointerX(), st->pointerY()};
+double CustomSliderVertical::fingerLocalY() const {
+    Point p{fingerX_, fingerY_};
     return parent() ? parent()->globalToLocal(p).y : p.y;
 }
 
@@ -58,32 +59,45 @@ void CustomSliderVertical::touchDown(Event& e) {
     computeBottomLimit();
     startSampling();
     swipeStart_ = y();
-    grab_ = y() - pointerLocalY();
-    following_ = true;
     finger_ = e.pointerId;
+    fingerX_ = e.stageX, fingerY_ = e.stageY;
+    grab_ = y() - fingerLocalY();
+    following_ = true;
     frameListener_ = on(ev::EnterFrame, [this](Event&) { follow(); });
     upOn_ = st->weak();
     std::weak_ptr<DisplayObject> self = weak();
+    // Other fingers moving or lifting elsewhere neither move nor let go of the list.
+    moveListener_ = st->on(
+        ev::PointerMove,
+        [self](Event& m) {
+            auto s = std::static_pointer_cast<CustomSliderVertical>(self.lock());
+            if (s && m.pointerId == s->finger_) s->fingerX_ = m.stageX, s->fingerY_ = m.stageY;
+        },
+        true, 0, self);
     upListener_ = st->on(
         ev::TouchUp,
         [self](Event& up) {
             auto s = std::static_pointer_cast<CustomSliderVertical>(self.lock());
-            // Another finger lifting elsewhere does not let go of the list.
-            if (s && up.pointerId == s->finger_) s->released();
+            if (!s || up.pointerId != s->finger_) return;
+            s->fingerX_ = up.stageX, s->fingerY_ = up.stageY;
+            s->released();
         },
         true, 0, self);
 }
 
 void CustomSliderVertical::follow() {
-    if (following_) setY(pointerLocalY() + grab_);
+    if (following_) setY(fingerLocalY() + grab_);
 }
 
 void CustomSliderVertical::stopFollowing() {
     following_ = false;
     if (frameListener_) off(frameListener_);
     frameListener_ = 0;
-    if (auto s = upOn_.lock(); s && upListener_) s->off(upListener_);
-    upListener_ = 0;
+    if (auto s = upOn_.lock()) {
+        if (upListener_) s->off(upListener_);
+        if (moveListener_) s->off(moveListener_);
+    }
+    upListener_ = moveListener_ = 0;
     upOn_.reset();
 }
 

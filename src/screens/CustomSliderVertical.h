@@ -1,6 +1,6 @@
 #pragma once
-// A vertical list that the child drags with a finger and flings. It follows the finger without
-// limits while touched; on release it flings on by 1.5 times the movement of the last sampling
+// A vertical list that the child drags with a finger and flings. It follows the finger that
+// grabbed it, whatever other fingers or a palm rest on the screen, without limits while touched; on release it flings on by 1.5 times the movement of the last sampling
 // interval and then comes back to the nearer limit it overshot. A release already past a limit
 // goes straight back to it.
 #include <cstdint>
@@ -40,17 +40,20 @@ private:
     void stopFollowing();
     void moveTo(double y, double seconds, bool thenReturn);
     void returnIfBeyond();
-    double pointerLocalY() const;
+    // The grabbing finger's height in the parent's units.
+    double fingerLocalY() const;
 
     double bottomLimit_ = 0;
     double swipeStart_ = 0;
     double grab_ = 0;  // the list's y minus the finger's y, while touched
     bool following_ = false;
     int finger_ = 0;
+    double fingerX_ = 0, fingerY_ = 0;  // the grabbing finger, in stage units
     uint64_t sampler_ = 0;
     uint64_t move_ = 0;
     glimmer::ListenerId downListener_ = 0;
     glimmer::ListenerId frameListener_ = 0;
     glimmer::ListenerId upListener_ = 0;
+    glimmer::ListenerId moveListener_ = 0;
     std::weak_ptr<glimmer::DisplayObject> upOn_;
 };

@@ -1,6 +1,6 @@
 // Rules the art keeps on every screen shape, measured on the baked library: backgrounds reach past
-// the stage far enough that no screen shows a bare band, and the fairy stays whole where the game
-// stands her.
+// the stage far enough that no screen shows a bare band, the fairy stays whole where the game
+// stands her, and a finger picks a picture up anywhere inside its outline.
 #include "AppFixture.h"
 #include "game/zana.h"
 #include "platform/core/Stage.h"
@@ -127,6 +127,36 @@ TEST_F(ArtRules, AnOutlinedLetterKeepsItsHoleOpen) {
         const int off = (b.surface->w - w) / 2, offY = (b.surface->h - h) / 2;
         EXPECT_EQ(alpha(b, hole + off, row + offY), 0) << letter << ": the outline fills its hole";
         EXPECT_GT(alpha(b, off / 2, row + offY), 0) << letter << ": no outline outside";
+    }
+}
+
+// A press in the unpainted middle of a picture (a ring's hole, a shoe's arch, the air between
+// a drop and its puddle) picks the picture up, through the stage's own hit test; a press beside
+// the outline does not.
+TEST_F(ArtRules, APressInsideAPicturesOutlinePicksItUp) {
+    struct Case {
+        const char* symbol;
+        Point at;     // from the picture's centre
+        bool inside;  // within the outline
+    };
+    const Case cases[] = {
+        {"shapesElem6", {0, 33}, true},    // the ring's hole
+        {"shapesElem3", {-30, 40}, true},  // the shoe's arch
+        {"shapesElem22", {0, 5}, true},    // between the drop and the puddle
+        {"shapesShadow6", {0, 33}, true},  // a shadow takes drops in its hole too
+        {"shapesElem3", {50, -50}, false}, // above the shoe's toe
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        runtime->stage().removeChildren();
+        ClipPtr pic = onStage(c.symbol);
+        pic->setPosition(kCentreX, kCentreY);
+        if (auto* bg = pic->child("elemBg")) bg->setVisible(false);
+        const Point p{kCentreX + c.at.x, kCentreY + c.at.y};
+        DisplayObject* seen = pic->child("elem") ? pic->child("elem") : pic->child("shadow");
+        ASSERT_NE(seen, nullptr);
+        ASSERT_FALSE(seen->hitTestPoint(p.x, p.y, true)) << "the case is a press on no paint";
+        EXPECT_EQ(runtime->stage().hitTarget(p.x, p.y) == pic.get(), c.inside);
     }
 }
 

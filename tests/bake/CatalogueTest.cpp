@@ -93,7 +93,9 @@ TEST_F(Catalogue, EveryItemHasItsFiveFormsBuiltAlike) {
         for (const auto& f : elem["frames"]) {
             EXPECT_EQ(childNames(f), (std::vector<std::string>{"elemBg", "elem", "hit"}));
             EXPECT_EQ(child(f, "elem").at("picture").at("src"), item.at("source"));
-            EXPECT_EQ(child(f, "hit").at("picture"), child(f, "elem").at("picture")) << "the drop area is the picture's own shape";
+            Json solid = child(f, "elem").at("picture");
+            solid["solid"] = true;
+            EXPECT_EQ(child(f, "hit").at("picture"), solid) << "the drop area is the picture's own outline, filled";
             EXPECT_EQ(child(f, "hit").at("alpha"), 0);
         }
         EXPECT_NE(child(elem["frames"][0], "elemBg")["picture"], child(elem["frames"][1], "elemBg")["picture"])
@@ -105,6 +107,7 @@ TEST_F(Catalogue, EveryItemHasItsFiveFormsBuiltAlike) {
         EXPECT_EQ(hit.at("alpha"), 0);
         EXPECT_EQ(hit.at("picture").at("tint"), "#6B5B95");
         EXPECT_EQ(hit.at("picture").at("src"), item.at("source"));
+        EXPECT_EQ(hit.at("picture").value("solid", false), true);
 
         const Json& diff = symbols.at("differenceElem" + k);
         EXPECT_EQ(diff.at("mouseChildren"), false);

@@ -164,6 +164,39 @@ TEST(Tint, EveryPixelTakesTheColourAndKeepsItsAlpha) {
         }
 }
 
+// A solid hit shape: holes and bays between painted pixels fill, what lies outside the picture's
+// extent along both its row and its column stays empty.
+TEST(SolidHitShape, FillsHolesAndBaysAndNothingOutside) {
+    struct Case {
+        const char* what;
+        const char* shape;  // 20 x 20 units, drawn in one colour
+        int x, y;           // a pixel unpainted before
+        bool filled;
+    };
+    const Case cases[] = {
+        {"a ring's middle", R"(<circle cx="10" cy="10" r="6" fill="none" stroke="#C03020" stroke-width="2"/>)", 10, 10, true},
+        {"beside a ring", R"(<circle cx="10" cy="10" r="6" fill="none" stroke="#C03020" stroke-width="2"/>)", 1, 1, false},
+        {"an arch open below", R"(<path d="M2 18 V4 H18 V18 H14 V8 H6 V18 Z" fill="#C03020"/>)", 10, 15, true},
+        {"the outer corner of an L", R"(<path d="M2 2 H6 V14 H18 V18 H2 Z" fill="#C03020"/>)", 14, 6, false},
+        {"past the end of a bar", R"(<rect x="2" y="8" width="10" height="4" fill="#C03020"/>)", 16, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Svg doc(svg(20, 20, c.shape));
+        Image img = doc.render(20, 20, {0, 0, 20, 20}, 1.0);
+        ASSERT_LT(px(img, c.x, c.y).a, int(kHitAlpha)) << "the case must start unpainted";
+        const Image before = img;
+        fillHoles(img);
+        if (c.filled) expectNear(px(img, c.x, c.y), {0xC0, 0x30, 0x20, 255}, 2, "filled pixel");
+        else EXPECT_EQ(px(img, c.x, c.y).a, px(before, c.x, c.y).a);
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (px(before, x, y).a >= int(kHitAlpha)) {
+                    ASSERT_EQ(px(img, x, y).a, px(before, x, y).a) << "painted pixels stay as they were";
+                }
+    }
+}
+
 TEST(Bounds, FindTheVisiblePart) {
     Image img(10, 8);
     int x0, y0, x1, y1;

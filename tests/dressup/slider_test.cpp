@@ -279,6 +279,83 @@ TEST_F(Slider, AFingerCatchesAListStillMoving) {
     EXPECT_DOUBLE_EQ(items().y(), 231);
 }
 
+// A list follows the finger that grabbed it: a palm resting or another finger moving elsewhere
+// neither holds it still nor moves it, whichever of them came down first.
+TEST_F(Slider, AListFollowsTheFingerThatGrabbedIt) {
+    struct Case {
+        const char* what;
+        bool otherFirst;  // the other finger was down before the list's
+        double otherDy;   // how far the other finger moves meanwhile
+    };
+    const Case cases[] = {
+        {"a palm resting since before", true, 0},
+        {"a finger moving since before", true, -150},
+        {"a finger moving that came later", false, -150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        relaunch();
+        auto& st = runtime->stage();
+        Point p = centre(items().getChildByName("dress1"));
+        p = {std::round(p.x), std::round(p.y)};
+        const Point other{900, 700};
+        const double top = items().y();
+        if (c.otherFirst) st.pointerDown(4, other.x, other.y);
+        st.pointerDown(1, p.x, p.y);
+        if (!c.otherFirst) st.pointerDown(4, other.x, other.y);
+        runtime->advanceFrames(1);
+        for (int i = 1; i <= 5; ++i) {
+            st.pointerMove(4, other.x, other.y + c.otherDy * i / 5);
+            st.pointerMove(1, p.x, p.y + 16 * i);
+            runtime->advanceFrames(1);
+        }
+        EXPECT_TRUE(items().following());
+        EXPECT_DOUBLE_EQ(items().y(), top + 80);
+        st.pointerUp(4, other.x, other.y + c.otherDy);
+        runtime->advanceFrames(1);
+        EXPECT_TRUE(items().following()) << "the other finger's lift does not let go";
+        st.pointerUp(1, p.x, p.y + 80);
+        wait(1000);
+        EXPECT_FALSE(items().following());
+        EXPECT_DOUBLE_EQ(items().y(), top) << "back to its top limit";
+    }
+}
+
+// Going to the background lets go of every finger: the list comes back to its limit, and the
+// rest of those touches (their moves and lifts after the return) does nothing.
+TEST_F(Slider, GoingToTheBackgroundLetsGoOfEveryFinger) {
+    auto& st = runtime->stage();
+    Point p = centre(items().getChildByName("dress1"));
+    p = {std::round(p.x), std::round(p.y)};
+    const double top = items().y();
+    st.pointerDown(4, 900, 700);
+    st.pointerDown(1, p.x, p.y);
+    runtime->advanceFrames(1);
+    st.pointerMove(1, p.x, p.y + 100);
+    runtime->advanceFrames(1);
+    ASSERT_TRUE(items().following());
+    st.deactivate();
+    EXPECT_FALSE(items().following());
+    EXPECT_FALSE(st.pointerIsDown());
+    wait(1000);
+    st.activate();
+    EXPECT_DOUBLE_EQ(items().y(), top);
+    const std::string chosen = Repository::globalElementClick;
+    st.pointerMove(1, p.x, p.y + 200);
+    runtime->advanceFrames(1);
+    EXPECT_DOUBLE_EQ(items().y(), top) << "a released finger moves nothing";
+    st.pointerUp(1, p.x, p.y + 200);
+    st.pointerUp(4, 900, 700);
+    runtime->advanceFrames(1);
+    EXPECT_EQ(Repository::globalElementClick, chosen);
+    // A new touch of the same finger works as ever.
+    st.pointerDown(1, p.x, p.y);
+    runtime->advanceFrames(1);
+    EXPECT_TRUE(items().following());
+    st.pointerUp(1, p.x, p.y);
+    runtime->advanceFrames(1);
+}
+
 TEST_F(Slider, QuickSwipeFlingsOnByOneAndAHalfTimesTheLastInterval) {
     struct Case {
         double before;      // moved before the finger rests over two sampling ticks

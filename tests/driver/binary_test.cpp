@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,52 +14,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "ProgramFixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// The built program, run as a user would; CTest says where the build is.
-class Binary : public ::testing::Test {
+class Binary : public drivertest::ProgramTest {
 protected:
-    void SetUp() override {
-        const char* build = std::getenv("GLIMMER_BUILD_DIR");
-#ifdef GLIMMER_TEST_BUILD_DIR
-        if (!build) build = GLIMMER_TEST_BUILD_DIR;
-#endif
-        if (!build) GTEST_SKIP() << "GLIMMER_BUILD_DIR is not set (run through ctest)";
-        exe = (fs::path(build) / "glimmerdell").string();
-        if (!fs::exists(exe)) GTEST_SKIP() << exe << " is not built";
-        dir = fs::temp_directory_path() / ("glimmer-bin-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "config");
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
-
-    std::string script(const std::string& text) {
-        fs::path f = dir / "steps.script";
-        std::ofstream(f) << text;
-        return f.string();
-    }
-
-    // Exit code; stdout and stderr together in `output`.
-    int run(const std::string& args, const std::string& env = "") {
-        std::string cmd = "cd '" + dir.string() + "' && env " + env + " XDG_CONFIG_HOME='" +
-                          (dir / "config").string() + "' SDL_AUDIODRIVER=dummy '" + exe + "' " + args + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return -1;
-        output.clear();
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-        int status = pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string exe, output;
-    fs::path dir;
+    Binary() : ProgramTest("bin") {}
+    std::string script(const std::string& text) { return writeScript(text); }
+    int run(const std::string& args, const std::string& env = "") { return runProgram(args, env); }
 };
 
 TEST_F(Binary, HelpNeedsNoDisplay) {

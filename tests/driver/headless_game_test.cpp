@@ -1,6 +1,7 @@
 // The real game run by the program headless, as QA and CI run it: what one seed deals, and what
 // a whole round sounds like on virtual time.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -13,28 +14,15 @@
 #include <sstream>
 #include <utility>
 
+#include "ProgramFixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class HeadlessGame : public ::testing::Test {
+class HeadlessGame : public drivertest::ProgramTest {
 protected:
-    void SetUp() override {
-        const char* build = std::getenv("GLIMMER_BUILD_DIR");
-#ifdef GLIMMER_TEST_BUILD_DIR
-        if (!build) build = GLIMMER_TEST_BUILD_DIR;
-#endif
-        if (!build) GTEST_SKIP() << "GLIMMER_BUILD_DIR is not set (run through ctest)";
-        exe = (fs::path(build) / "glimmerdell").string();
-        if (!fs::exists(exe)) GTEST_SKIP() << exe << " is not built";
-        dir = fs::temp_directory_path() / ("glimmer-game-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "config");
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
+    HeadlessGame() : ProgramTest("game") {}
 
     // Runs `scriptFile` against the data folder `data`; the trace's records, one per line.
     std::vector<nlohmann::json> run(const std::string& scriptFile, const std::string& data, const std::string& args) {
@@ -55,16 +43,7 @@ protected:
         while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line, nullptr, false));
         return out;
     }
-    std::string writeScript(const std::string& text, const std::string& name = "steps.script") {
-        fs::path f = dir / name;
-        std::ofstream(f) << text;
-        return f.string();
-    }
-
-    std::string exe;
-    fs::path dir;
     int code = -1;
-    std::string output;  // what the last run printed
 };
 
 TEST_F(HeadlessGame, AWholeTenGameRoundDropsNoSound) {

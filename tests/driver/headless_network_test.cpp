@@ -2,6 +2,7 @@
 // flight, so a script sees what a device with a fast network would see, however slow the
 // server is in real time.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ProgramFixture.h"
 #include "services/support/Pump.h"
 #include "services/support/TestHttpServer.h"
 
@@ -20,40 +22,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HeadlessNetwork : public ::testing::Test {
+class HeadlessNetwork : public drivertest::ProgramTest {
 protected:
+    HeadlessNetwork() : ProgramTest("net") {}
     void SetUp() override {
-        const char* build = std::getenv("GLIMMER_BUILD_DIR");
-#ifdef GLIMMER_TEST_BUILD_DIR
-        if (!build) build = GLIMMER_TEST_BUILD_DIR;
-#endif
-        if (!build) GTEST_SKIP() << "GLIMMER_BUILD_DIR is not set (run through ctest)";
-        exe = (fs::path(build) / "glimmerdell").string();
-        if (!fs::exists(exe)) GTEST_SKIP() << exe << " is not built";
-        dir = fs::temp_directory_path() / ("glimmer-net-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "config");
+        ProgramTest::SetUp();
         glimmer::testing::noProxy();
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
     }
 
     // Runs the script headless with the promotion pointed at the server; the exit code.
     int run(const std::string& steps) {
-        std::ofstream(dir / "steps.script") << steps;
-        const std::string cmd = "cd '" + dir.string() + "' && XDG_CONFIG_HOME='" + (dir / "config").string() +
-                                "' SDL_AUDIODRIVER=dummy '" + exe +
-                                "' --headless --script steps.script --trace t.jsonl --data-dir data --documents-dir docs"
-                                " --set promo.configUrl=" + server.url("/cfg.xml") +
-                                " --set reachability.url=" + server.url("/ping") + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return -1;
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-        const int status = pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        writeScript(steps);
+        return runProgram("--headless --script steps.script --trace t.jsonl --data-dir data --documents-dir docs"
+                          " --set promo.configUrl=" + server.url("/cfg.xml") +
+                          " --set reachability.url=" + server.url("/ping"));
     }
 
     // Virtual times of the trace lines that begin with `prefix`.
@@ -77,8 +59,6 @@ protected:
     }
 
     glimmer::testing::TestHttpServer server;
-    std::string exe, output;
-    fs::path dir;
 };
 
 TEST_F(HeadlessNetwork, ASlowServerStillAnswersWithinAShortVirtualWait) {

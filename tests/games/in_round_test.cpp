@@ -3,6 +3,7 @@
 // the round.
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "GamesFixture.h"
@@ -138,6 +139,42 @@ protected:
                  if (a.answer == g.resultNumber()) carry(*a.clip, {880, 330});
          }},
     };
+    // One wrong answer of the current game, given as a child would.
+    const std::map<std::string, std::function<void(miniGame*)>> wrongAnswers = {
+        {"letters", [this](miniGame* m) {
+             auto& l = as<lettersGame>(m);
+             for (auto& c : l.gameScreen()->children())
+                 if (c->name().rfind("lettersElem", 0) == 0 && c->name() != "lettersElem" + std::to_string(l.myNumber() + 1)) {
+                     Rect b = c->bounds();
+                     tapAt(b.x + b.w / 2, b.y + b.h / 2);
+                     return;
+                 }
+             ADD_FAILURE() << "no wrong picture";
+         }},
+        {"logic", [this](miniGame* m) {
+             auto& g = as<logicGame>(m);
+             Clip& wrong = *g.elementsArray()[(g.elemPoz() + 1) % 4];
+             drag(onShape(*wrong.child("elem")), onShape(*g.logicalArray()[3]->child("hit")));
+         }},
+        {"box", [this](miniGame* m) {
+             auto& g = as<boxGame>(m);
+             wait(600);  // the first pieces have grown in
+             for (auto& p : g.myElementsArray()) {
+                 if (p.clip->parent() != g.gameScreen()) continue;
+                 int b = 1;
+                 while (b < 3 && g.boxSymbol(b) == p.symbolName) ++b;
+                 carry(*p.clip, onShape(*g.box(b)));
+                 return;
+             }
+         }},
+        {"math", [this](miniGame* m) {
+             auto& g = as<mathGame>(m);
+             for (auto& a : g.answers())
+                 if (a.answer != g.resultNumber()) return carry(*a.clip, {880, 330});
+         }},
+    };
+    bool presenting() { return hands() == 4 || hands() == 5; }
+
     void solveCurrent(const std::string& name) {
         ASSERT_NE(round()->currentGame(), nullptr);
         ASSERT_EQ(round()->currentGameName(), name);
@@ -250,6 +287,91 @@ TEST_F(InRound, CloseButtonEndsTheRound) {
         EXPECT_EQ(round(), nullptr);
         EXPECT_EQ(Repository::GAME_STATE, GameState::pregame);
         expectSilence();
+    }
+}
+
+// Every game that talks after "wrong" leaves the fairy sorry for two seconds, then presenting.
+TEST_F(InRound, TheFairyPresentsAgainTwoSecondsAfterAWrongAnswer) {
+    for (auto& [name, answerWrong] : wrongAnswers) {
+        SCOPED_TRACE(name);
+        restart();
+        startRound({name});
+        wait(1000);
+        answerWrong(round()->currentGame());
+        ASSERT_EQ(hands(), 3) << "the wrong pose";
+        // A drag reaches the wrong place a few frames before it ends.
+        wait(1700);
+        EXPECT_EQ(hands(), 3);
+        wait(400);
+        EXPECT_TRUE(presenting()) << hands();
+    }
+}
+
+TEST_F(InRound, ARightSumAfterAWrongOneLeavesTheFairyPresenting) {
+    startRound({"math"});
+    wrongAnswers.at("math")(round()->currentGame());
+    ASSERT_EQ(hands(), 3);
+    wait(600);
+    solveCurrent("math");
+    runtime->advanceFrames(1);
+    EXPECT_TRUE(presenting()) << hands();
+    wait(2500);
+    EXPECT_NE(hands(), 3);
+}
+
+TEST_F(InRound, AShapeHeldOverTheFilledGapIsNotWrong) {
+    startRound({"logic"});
+    auto& g = as<logicGame>(round()->currentGame());
+    solveCurrent("logic");
+    const int wrongs = wrongCount();
+    const int pose = hands();
+    Clip& other = *g.elementsArray()[(g.elemPoz() + 1) % 4];
+    drag(onShape(*other.child("elem")), onShape(*g.logicalArray()[3]->child("hit")));
+    EXPECT_EQ(wrongCount(), wrongs);
+    EXPECT_EQ(hands(), pose);
+    EXPECT_NE(hands(), 3);
+}
+
+// A piece held still where the open and the shut box pictures differ keeps the box as it first
+// showed: the hover is tested against the shut picture alone, never the frame on show.
+TEST_F(InRound, AStillPieceKeepsABoxOpenOrShut) {
+    auto& lib = runtime->library();
+    ClipPtr open = lib.create("boxObject"), shut = lib.create("boxObject");
+    open->gotoAndStop("open");
+    shut->gotoAndStop("close");
+    std::optional<Point> shutOnly, openOnly;
+    Rect area = open->localBounds().united(shut->localBounds());
+    for (double y = area.y; y < area.bottom(); y += 2)
+        for (double x = area.x; x < area.right(); x += 2) {
+            const bool inOpen = open->hitLocal(x, y), inShut = shut->hitLocal(x, y);
+            if (inShut && !inOpen && !shutOnly) shutOnly = Point{x, y};
+            if (inOpen && !inShut && !openOnly) openOnly = Point{x, y};
+        }
+    struct Case {
+        std::optional<Point> at;  // in the box's units
+        const char* shows;
+    };
+    for (Case c : {Case{shutOnly, "open"}, Case{openOnly, "close"}}) {
+        SCOPED_TRACE(c.shows);
+        ASSERT_TRUE(c.at) << "the open and shut pictures differ there";
+        restart();
+        startRound({"box"});
+        wait(600);
+        auto& g = as<boxGame>(round()->currentGame());
+        Clip& box = *g.box(1);
+        const boxGame::Piece* piece = nullptr;
+        for (auto& p : g.myElementsArray())
+            if (p.clip->parent() == g.gameScreen() && p.symbolName != g.boxSymbol(1)) piece = &p;
+        ASSERT_NE(piece, nullptr);
+        Point from = onShape(*piece->clip->child("elem"));
+        Point to = box.localToGlobal(*c.at);
+        down(from);
+        moveTo({to.x + from.x - piece->clip->x(), to.y + from.y - piece->clip->y()});
+        for (int f = 0; f < 60; ++f) {
+            runtime->advanceFrames(1);
+            ASSERT_EQ(box.currentLabel(), c.shows) << "frame " << f;
+        }
+        up({to.x + from.x - piece->clip->x(), to.y + from.y - piece->clip->y()});
     }
 }
 

@@ -167,7 +167,7 @@ TEST_F(Logic, ReleaseAnywhereSendsTheShapeHome) {
     EXPECT_EQ(c.y(), hy);
 }
 
-TEST_F(Logic, TheOtherShapesStayDraggableDuringTheWaitAndStillDrawTheWrongReaction) {
+TEST_F(Logic, TheOtherShapesStayDraggableDuringTheWaitAndDrawNoWrongReaction) {
     auto g = mount<logicGame>();
     drag(grip(right(*g)), gapPoint(*g));
     size_t before = soundsSoFar();
@@ -177,8 +177,9 @@ TEST_F(Logic, TheOtherShapesStayDraggableDuringTheWaitAndStillDrawTheWrongReacti
     moveTo(from, {640, 420});
     EXPECT_NE(w.y(), 529);
     moveTo({640, 420}, gapPoint(*g));
-    EXPECT_EQ(zanaCount("wrong"), 1);
-    EXPECT_EQ(countPrefixed(fx("play", before), "wrongMp3"), 1);
+    // The gap is filled: a shape held over it is no wrong answer.
+    EXPECT_EQ(zanaCount("wrong"), 0);
+    EXPECT_EQ(countPrefixed(fx("play", before), "wrongMp3"), 0);
     up(gapPoint(*g));
     EXPECT_EQ(w.y(), 529);
     wait(1500);

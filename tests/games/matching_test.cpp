@@ -102,9 +102,11 @@ TEST_F(Matching, RightPairPraisesOnceAndLocksBothCards) {
         EXPECT_TRUE(card(i).locked);
         EXPECT_EQ(card(i).clip->currentFrame(), 2);
     }
-    // The reaction pose stays with the talk that followed it.
-    wait(3000);
+    // The talk that followed moves only the mouth: the cheer ends in presenting.
+    wait(1900);
     EXPECT_TRUE(hands() == 1 || hands() == 2);
+    wait(200);
+    EXPECT_TRUE(hands() == 4 || hands() == 5);
 }
 
 TEST_F(Matching, EveryWrongPairReactsHoweverFastAndLeavesNothingSelected) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "AppFixture.h"
 #include "game/zana.h"
 
@@ -56,19 +58,32 @@ TEST_F(Fairy, PosesDrawBothVariants) {
     EXPECT_EQ(hands(), 3);
 }
 
-TEST_F(Fairy, HappyThenTalkKeepsTheReactionWhileTheMouthTalksItsTime) {
-    fairy->zanaHappy();
-    int pose = hands();
-    mark();
-    fairy->zanaTalk(1000);
-    EXPECT_TRUE(talking());
-    at(980);
-    EXPECT_TRUE(talking());
-    at(1020);
-    EXPECT_FALSE(talking());
-    EXPECT_EQ(fairy->gura()->currentFrame(), 1);
-    at(6000);
-    EXPECT_EQ(hands(), pose);
+// Talk moves the mouth only: the reaction holds while she talks and returns to presenting two
+// seconds after it began, however long the talk.
+TEST_F(Fairy, AReactionThenTalkReturnsToPresentingAfterTwoSeconds) {
+    struct Case {
+        void (zana::*react)();
+        double talk;
+    };
+    for (Case c : {Case{&zana::zanaHappy, 1000}, Case{&zana::zanaWrong, 1000}, Case{&zana::zanaWrong, 1500},
+                   Case{&zana::zanaWrong, 3000}}) {
+        SCOPED_TRACE(testing::Message() << (c.react == &zana::zanaWrong ? "wrong" : "happy") << " then talk " << c.talk);
+        mark();
+        ((*fairy).*c.react)();
+        const int pose = hands();
+        fairy->zanaTalk(c.talk);
+        at(980);
+        EXPECT_TRUE(talking());
+        EXPECT_EQ(hands(), pose);
+        at(1980);
+        EXPECT_EQ(hands(), pose);
+        EXPECT_EQ(talking(), c.talk > 1980);
+        at(2020);
+        EXPECT_TRUE(presenting()) << hands();
+        at(std::max(2020.0, c.talk + 20));
+        EXPECT_FALSE(talking());
+        EXPECT_EQ(fairy->gura()->currentFrame(), 1);
+    }
 }
 
 TEST_F(Fairy, ReactionAloneReturnsToPresentingAfterTwoSeconds) {

@@ -42,7 +42,9 @@ void boxGame::addBoxes() {
         clip->gotoAndStop("close");
         clip->setPosition(boxPositionX[i], boxPositionY);
         gameScreen()->addChild(clip);
-        boxes_.push_back({clip, i + 1, 0});
+        auto shut = lib.create("boxObject");
+        shut->gotoAndStop("close");
+        boxes_.push_back({clip, i + 1, 0, shut});
     }
 }
 
@@ -130,7 +132,8 @@ void boxGame::onMouseDownDo(Piece& p, Event& e) {
 bool boxGame::over(const Box& b, const Piece& p) const {
     Point at = p.clip->parent() ? p.clip->parent()->localToGlobal({p.clip->x(), p.clip->y()})
                                 : Point{p.clip->x(), p.clip->y()};
-    return b.clip->hitTestPoint(at.x, at.y, true);
+    Point local = b.clip->globalToLocal(at);
+    return b.shut && b.shut->hitLocal(local.x, local.y);
 }
 
 void boxGame::fallowMouse() {

@@ -55,6 +55,9 @@ private:
         glimmer::ClipPtr clip;
         int number = 0;
         int symbolName = 0;
+        // The shut picture, off the display: the one area a piece is over, whichever frame the
+        // box shows, so an opening box cannot shut again under a still piece.
+        glimmer::ClipPtr shut;
     };
 
     void addBoxes();

@@ -100,6 +100,7 @@ void logicGame::fallowMouse() {
         stopFollowing();
         return;
     }
+    if (gapFilled_) return;
     Clip& gap = *logicalArray_[3];
     auto* hit = gap.child("hit");
     if (!hit || !hit->hitTestPoint(finger_.x(), finger_.y(), true)) return;
@@ -108,6 +109,7 @@ void logicGame::fallowMouse() {
         return;
     }
     c.clip->setPosition(gap.x(), gap.y());
+    gapFilled_ = true;
     stopFollowing();
     c.armed = false;
     c.clip->offType(ev::TouchDown);

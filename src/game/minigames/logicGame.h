@@ -61,6 +61,7 @@ private:
     double diffX_ = 0, diffY_ = 0;
 
     bool canPlaySound_ = true;
+    bool gapFilled_ = false;  // the right shape sits in the gap: nothing over it is wrong now
     uint64_t myTimer_ = 0;
     uint64_t myTimer2_ = 0;
 };

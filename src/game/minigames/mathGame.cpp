@@ -149,8 +149,11 @@ void mathGame::stopFollowing() {
     held_ = nullptr;
 }
 
-// No praise and no fairy here: the spoken sum is the reward.
+// No praise here: the spoken sum is the reward. Only a fairy still sorry for an earlier wrong
+// sum is asked back to her presenting pose.
 void mathGame::goodAnswer() {
+    if (fairySorry_) zana("prezent");
+    fairySorry_ = false;
     FxSound::PlaySound("_" + std::to_string(resultNumber_), 1);
     burstAt({resultBoxX, resultBoxY});
     myTimer_ = later(gameConfig::finishGameTime, [this] {
@@ -163,6 +166,7 @@ void mathGame::wrongAnswer() {
     if (ended() || !canPlayWrong_) return;
     zana("wrong");
     zana("talk", 1000);
+    fairySorry_ = true;
     FxSound::StopSound(instruction());
     playWrong();
     canPlayWrong_ = false;

@@ -76,5 +76,6 @@ private:
 
     bool canPlayWrong_ = true;
     uint64_t myTimeWrong_ = 0;
+    bool fairySorry_ = false;  // a wrong sum made her sorry in this level
     uint64_t myTimer_ = 0;
 };

@@ -94,6 +94,7 @@ void Stage::holdTouches(double ms) {
 bool Stage::touchesHeld() const { return clock_ && clock_() < heldUntil_; }
 
 void Stage::pointerDown(int id, double x, double y) {
+    releasedFingers_.erase(id);
     if (touchesHeld() || heldFingers_.count(id)) {
         heldFingers_.insert(id);
         return;
@@ -106,13 +107,14 @@ void Stage::pointerDown(int id, double x, double y) {
     auto& f = fingers_[id];
     f.downOn = t->weak();
     f.over = t->weak();
+    f.x = x, f.y = y;
     Event e(ev::TouchDown, true);
     e.stageX = x, e.stageY = y, e.pointerId = id;
     dispatchAlongPath(t, e);
 }
 
 void Stage::pointerMove(int id, double x, double y) {
-    if (heldFingers_.count(id)) return;
+    if (heldFingers_.count(id) || releasedFingers_.count(id)) return;
     if (id == primary_) px_ = x, py_ = y;
     auto it = fingers_.find(id);
     DisplayObject* t = targetUnder(x, y);
@@ -125,7 +127,10 @@ void Stage::pointerMove(int id, double x, double y) {
         }
         t = targetUnder(x, y);
         it = fingers_.find(id);
-        if (it != fingers_.end()) it->second.over = t->weak();
+        if (it != fingers_.end()) {
+            it->second.over = t->weak();
+            it->second.x = x, it->second.y = y;
+        }
     }
     Event e(ev::PointerMove, true);
     e.stageX = x, e.stageY = y, e.pointerId = id;
@@ -133,7 +138,7 @@ void Stage::pointerMove(int id, double x, double y) {
 }
 
 void Stage::pointerUp(int id, double x, double y) {
-    if (heldFingers_.erase(id)) return;
+    if (heldFingers_.erase(id) || releasedFingers_.erase(id)) return;
     if (id == primary_) px_ = x, py_ = y;
     DisplayObject* t = targetUnder(x, y);
     std::shared_ptr<DisplayObject> downOn;
@@ -176,7 +181,21 @@ void Stage::activate() {
     dispatchHere(e);
 }
 
+void Stage::releaseFingers() {
+    while (!fingers_.empty()) {
+        auto [id, f] = *fingers_.begin();
+        fingers_.erase(fingers_.begin());
+        releasedFingers_.insert(id);
+        if (id == primary_) px_ = f.x, py_ = f.y;
+        Event up(ev::TouchUp, true);
+        up.stageX = f.x, up.stageY = f.y, up.pointerId = id;
+        dispatchAlongPath(this, up);
+    }
+    primary_ = -1;
+}
+
 void Stage::deactivate() {
+    releaseFingers();
     active_ = false;
     Event e(ev::Deactivate);
     dispatchHere(e);

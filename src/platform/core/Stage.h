@@ -45,6 +45,9 @@ public:
     // Key press; returns true when its default action ran (BACK: the app exits).
     bool keyDown(int keyCode);
     void activate();
+    // Going to the background lets go of every finger that is down: a touch-up for each at its
+    // last place, heard on the stage alone (no tap, no button under it), and the rest of that
+    // touch does nothing.
     void deactivate();
     bool active() const { return active_; }
 
@@ -60,9 +63,13 @@ private:
     struct Finger {
         std::weak_ptr<DisplayObject> downOn;
         std::weak_ptr<DisplayObject> over;
+        double x = 0, y = 0;  // where it was last
     };
+    void releaseFingers();
     std::map<int, Finger> fingers_;
     std::set<int> heldFingers_;
+    // Let go of by the background: their moves and lift do nothing; a new press starts afresh.
+    std::set<int> releasedFingers_;
     std::function<int64_t()> clock_;
     int64_t heldUntil_ = -1;
     int primary_ = -1;

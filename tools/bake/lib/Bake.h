@@ -32,12 +32,13 @@ struct PictureRequest {
     std::optional<uint32_t> tint; // 0xRRGGBB
     double hue = 0;               // degrees
     bool trim = false;
+    bool solid = false;           // holes and bays filled: a hit shape (fillHoles)
 
     // Canonical text of the request, the key under which it is baked once.
     std::string key() const;
 };
 
-// Reads a child's picture: the `picture` string with w/h/tint/hue/trim beside it, or the object
+// Reads a child's picture: the `picture` string with w/h/tint/hue/trim/solid beside it, or the object
 // form `{ "src": …, … }` whose keys win. Throws std::invalid_argument with a plain message.
 PictureRequest parsePicture(const Json& child);
 

@@ -14,7 +14,7 @@ namespace detail {
 // Bumped whenever the baker would draw the same request differently.
 constexpr const char* kBakerVersion = "glimmer-bake/1";
 
-const std::set<std::string> kPictureKeys = {"w", "h", "tint", "hue", "trim"};
+const std::set<std::string> kPictureKeys = {"w", "h", "tint", "hue", "trim", "solid"};
 
 std::string num(double v) {
     if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
@@ -67,6 +67,9 @@ void applyPictureKey(PictureRequest& r, const std::string& k, const Json& v) {
     } else if (k == "trim") {
         if (!v.is_boolean()) throw std::invalid_argument("trim must be true or false");
         r.trim = v.get<bool>();
+    } else if (k == "solid") {
+        if (!v.is_boolean()) throw std::invalid_argument("solid must be true or false");
+        r.solid = v.get<bool>();
     }
 }
 
@@ -114,6 +117,7 @@ void renderPicture(PictureJob& job, const fs::path& imgDir) {
         Image img = svg.render(lw, lh, crop, scale);
         if (job.req.hue != 0) rotateHue(img, job.req.hue);
         if (job.req.tint) applyTint(img, *job.req.tint);
+        if (job.req.solid) fillHoles(img);
         bleed(img);
         writeWebp(img, imgDir / (job.hash + (scale == 1.0 ? ".webp" : "@2x.webp")));
     }
@@ -139,6 +143,7 @@ std::string PictureRequest::key() const {
     if (turn < 0) turn += 360.0;
     if (turn != 0) k += "|hue=" + num(turn);
     if (trim) k += "|trim";
+    if (solid) k += "|solid";
     return k;
 }
 

@@ -112,6 +112,37 @@ void applyTint(Image& img, uint32_t rgb) {
     }
 }
 
+void fillHoles(Image& img, uint8_t painted) {
+    const int w = img.width, h = img.height;
+    if (w <= 0 || h <= 0) return;
+    auto alpha = [&](int x, int y) { return img.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3]; };
+    // The painted extent of every row and column, read before anything changes.
+    std::vector<int> rowLo(size_t(h), w), rowHi(size_t(h), -1), colLo(size_t(w), h), colHi(size_t(w), -1);
+    uint64_t sum[3] = {0, 0, 0}, count = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (alpha(x, y) < painted) continue;
+            rowLo[size_t(y)] = std::min(rowLo[size_t(y)], x);
+            rowHi[size_t(y)] = std::max(rowHi[size_t(y)], x);
+            colLo[size_t(x)] = std::min(colLo[size_t(x)], y);
+            colHi[size_t(x)] = std::max(colHi[size_t(x)], y);
+            const uint8_t* px = &img.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            for (int c = 0; c < 3; ++c) sum[c] += px[c];
+            ++count;
+        }
+    if (count == 0) return;
+    const uint8_t mean[3] = {uint8_t(sum[0] / count), uint8_t(sum[1] / count), uint8_t(sum[2] / count)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inRow = x > rowLo[size_t(y)] && x < rowHi[size_t(y)];
+            const bool inColumn = y > colLo[size_t(x)] && y < colHi[size_t(x)];
+            uint8_t* px = &img.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            if (px[3] >= painted || !(inRow || inColumn)) continue;
+            if (px[3] == 0) std::copy(mean, mean + 3, px);
+            px[3] = 255;
+        }
+}
+
 void rotateHue(Image& img, double degrees) {
     double turn = std::fmod(degrees, 360.0);
     if (turn < 0) turn += 360.0;

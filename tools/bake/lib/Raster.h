@@ -52,6 +52,12 @@ Image fromPremultiplied(const uint8_t* data, int width, int height, int stride);
 void applyTint(Image& img, uint32_t rgb);
 // Rotates the hue of every pixel by `degrees`; greys stay grey.
 void rotateHue(Image& img, double degrees);
+// A hit shape without holes: every pixel that lies between painted pixels (alpha at least
+// `painted`) along its row or along its column becomes painted, in the picture's mean colour.
+// Holes and bays (a ring's middle, a shoe's arch) fill; nothing grows past the picture's own
+// extent in any row or column.
+constexpr uint8_t kHitAlpha = 16;  // the game's hit test counts pixels from this alpha up
+void fillHoles(Image& img, uint8_t painted = kHitAlpha);
 // The smallest pixel rectangle holding every pixel with alpha > 0; false when there is none.
 bool opaqueBounds(const Image& img, int& x0, int& y0, int& x1, int& y1);
 // Gives fully transparent pixels the colour of their nearest visible neighbours (alpha stays 0),
