@@ -127,11 +127,6 @@ struct MonkeyResult {
 
 constexpr size_t kMaxObjects = 8000;
 
-// The dress-up lists still follow the first finger on the stage rather than their own, and a
-// finger the system takes away in the background stays down for them: the lists are judged
-// once they follow their own finger. Pieces the games drag are judged already.
-constexpr bool kJudgeLists = false;
-
 class Monkey : public AppTest {
 protected:
     void SetUp() override {
@@ -449,7 +444,6 @@ protected:
     void checkHolds() {
         if (!holdFault_.empty()) return;
         for (auto& l : sliders_) {
-            if (!kJudgeLists) break;
             auto list = l.list.lock();
             auto f = fingers_.find(l.finger);
             if (!list || !list->onStage() || f == fingers_.end()) continue;
