@@ -101,6 +101,13 @@ void CustomSliderVertical::stopFollowing() {
     upOn_.reset();
 }
 
+void CustomSliderVertical::letGo() {
+    stopFollowing();
+    stopSampling();
+    if (move_) Runtime::get().tweens().kill(move_);
+    move_ = 0;
+}
+
 void CustomSliderVertical::released() {
     if (!following_) return;
     // Where the finger let go counts, even between two frames.

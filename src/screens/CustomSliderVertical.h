@@ -27,6 +27,9 @@ public:
     double computeBottomLimit();
 
     bool following() const { return following_; }
+    // Lets go of its finger, and of a fling under way, without flinging: the list is laid out
+    // anew under the finger.
+    void letGo();
     double swipeStart() const { return swipeStart_; }
 
 private:

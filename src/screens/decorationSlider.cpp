@@ -182,6 +182,8 @@ void decorationSlider::categoryTouchUp(Event& e) {
         s->emptyList();
         s->listCategory();
         s->fade(s->items_.get(), 1);
+        // A finger still on the old list must not drag the new one away from its top.
+        s->items_->letGo();
         s->items_->setY(Repository::sliderTopLimit);
     });
 }
@@ -303,6 +305,8 @@ void decorationSlider::setListsTouchable(bool on) {
 void decorationSlider::fold() {
     fold_ = Fold::inTransition;
     setListsTouchable(false);
+    items_->letGo();
+    categories_->letGo();
     // A category still waiting for its fade is listed now, so it is there on unfolding.
     if (pendingList_) {
         pendingList_ = false;

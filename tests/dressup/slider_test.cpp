@@ -321,6 +321,34 @@ TEST_F(Slider, AListFollowsTheFingerThatGrabbedIt) {
     }
 }
 
+// Another finger choosing a category lists the new one at the top, and the finger still on the
+// old list lets go of it: its further moves drag nothing.
+TEST_F(Slider, ANewCategoryUnderAHeldListStaysAtTheTop) {
+    auto& st = runtime->stage();
+    Point p = centre(items().getChildByName("dress1"));
+    p = {std::round(p.x), std::round(p.y)};
+    const double top = items().y();
+    st.pointerDown(1, p.x, p.y);
+    runtime->advanceFrames(1);
+    st.pointerMove(1, p.x, p.y + 80);
+    runtime->advanceFrames(1);
+    ASSERT_DOUBLE_EQ(items().y(), top + 80);
+    const Point shoe = centre(categoryButton("shoe"));
+    st.pointerDown(4, shoe.x, shoe.y);
+    runtime->advanceFrames(1);
+    st.pointerUp(4, shoe.x, shoe.y);
+    wait(600);
+    ASSERT_NE(items().getChildByName("shoe1"), nullptr);
+    EXPECT_FALSE(items().following());
+    EXPECT_DOUBLE_EQ(items().y(), top);
+    st.pointerMove(1, p.x, p.y + 140);
+    runtime->advanceFrames(1);
+    EXPECT_DOUBLE_EQ(items().y(), top) << "the old list's finger drags nothing";
+    st.pointerUp(1, p.x, p.y + 140);
+    wait(1000);
+    EXPECT_DOUBLE_EQ(items().y(), top);
+}
+
 // Going to the background lets go of every finger: the list comes back to its limit, and the
 // rest of those touches (their moves and lifts after the return) does nothing.
 TEST_F(Slider, GoingToTheBackgroundLetsGoOfEveryFinger) {
