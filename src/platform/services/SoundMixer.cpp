@@ -148,15 +148,18 @@ bool MixerSoundService::has(const std::string& name) const {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+std::string MixerSoundService::playablePath(const std::string& name) {
+    auto f = files_.find(name);
+    if (f == files_.end()) return {};
+    std::string path = pathOf(f->second);
+    if (path.empty()) trace("Sound " + name + ": refused path " + f->second);
+    return path;
+}
+
 Mix_Chunk* MixerSoundService::chunkFor(const std::string& name) {
     if (auto it = chunks_.find(name); it != chunks_.end()) return it->second;
-    auto f = files_.find(name);
-    if (f == files_.end()) return nullptr;
-    std::string path = pathOf(f->second);
-    if (path.empty()) {
-        trace("Sound " + name + ": refused path " + f->second);
-        return nullptr;
-    }
+    const std::string path = playablePath(name);
+    if (path.empty()) return nullptr;
     // We close the file ourselves: the mixer leaks it when the data is no sound it knows.
     Mix_Chunk* chunk = nullptr;
     if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
@@ -170,13 +173,8 @@ Mix_Chunk* MixerSoundService::chunkFor(const std::string& name) {
 
 Mix_Music* MixerSoundService::musicFor(const std::string& name) {
     if (auto it = musics_.find(name); it != musics_.end()) return it->second;
-    auto f = files_.find(name);
-    if (f == files_.end()) return nullptr;
-    std::string path = pathOf(f->second);
-    if (path.empty()) {
-        trace("Sound " + name + ": refused path " + f->second);
-        return nullptr;
-    }
+    const std::string path = playablePath(name);
+    if (path.empty()) return nullptr;
     // Opens the file and reads its header; the samples are decoded as they play.
     Mix_Music* music = Mix_LoadMUS(path.c_str());
     if (!music) trace("Sound " + name + " could not be read: " + Mix_GetError());

@@ -65,6 +65,8 @@ private:
     std::optional<int> start(const std::string& name, int64_t repeats, const std::string& player, double volume,
                              double startMs);
     void markDone(int channel);
+    // The file of a named sound inside the folder; empty (and traced when refused) otherwise.
+    std::string playablePath(const std::string& name);
     Mix_Chunk* chunkFor(const std::string& name);
     Mix_Music* musicFor(const std::string& name);
     std::optional<int> stream(const std::string& name, int64_t repeats, const std::string& player, double volume,
