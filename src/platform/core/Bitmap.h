@@ -1,10 +1,12 @@
 #pragma once
 // Pictures and the leaf that shows one. A baked picture decodes only the level drawn, and only
-// while its texture is made; what stays is a small alpha mask for hit tests.
+// for its texture, ahead of the frame where it can (on the decode pool's threads); what stays is
+// a small alpha mask for hit tests.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/DecodePool.h"
 #include "platform/core/Display.h"
 
 namespace glimmer {
@@ -22,9 +24,14 @@ public:
     // The level to draw at this on-screen scale, chosen from the baked sizes without decoding.
     int levelFor(double scale) const;
     uint64_t key(int level) const;
-    // The pixels of a level, decoded anew (a picture from memory hands its own). Nothing is
-    // kept but the hit-test mask; a level that cannot be read is not chosen again.
+    // The pixels of a level, decoded anew (a picture from memory hands its own), or the decode
+    // prefetch() asked for, waited for if under way. Nothing is kept but the hit-test mask; a
+    // level that cannot be read is reported once and not chosen again.
     std::shared_ptr<SDL_Surface> pixels(int level) const;
+    // Decode the level on the pool's threads for a pixels() soon; the same pixels either way.
+    void prefetch(int level) const;
+    // The level was decoded or asked for before: its texture may well be up already.
+    bool asked(int level) const;
     // Alpha 0..255 at a local point (origin top-left), 0 outside.
     int alphaAt(double lx, double ly) const;
     // Known once a level has been decoded: no pixel lets anything through.
@@ -40,8 +47,9 @@ private:
         double density = 1;
         uint64_t key = 0;
         mutable bool failed = false;
+        mutable bool asked = false;
     };
-    void buildMask(const SDL_Surface& s) const;
+    void adoptMask(const PictureDecode& d) const;
     std::vector<Level> levels_;
     std::shared_ptr<SDL_Surface> memory_;
     double w_ = 0, h_ = 0;
@@ -51,6 +59,11 @@ private:
 };
 
 using PicturePtr = std::shared_ptr<Picture>;
+
+class Stage;
+// The pictures the stage shows now, at the levels it would draw them, asked of the decode pool:
+// the first screen decodes while the window opens.
+void prefetchPictures(const Stage& stage);
 
 // A picture centred on its origin unless told otherwise.
 class Bitmap : public Leaf {
