@@ -14,6 +14,7 @@
 #include "platform/core/Bitmap.h"
 #include "platform/core/DecodePool.h"
 #include "platform/core/Render.h"
+#include "platform/core/Runtime.h"
 
 using namespace glimmer;
 namespace fs = std::filesystem;
@@ -129,6 +130,46 @@ TEST(DecodePool, AHitTestBeforeTheFirstDrawTakesTheMaskOfTheLevelOnItsWay) {
     ASSERT_TRUE(smallFirst->pixels(0));
     EXPECT_EQ(maskOf(*plain), maskOf(*smallFirst));
     EXPECT_NE(maskOf(*plain), maskOf(*drawnFirst)) << "the two levels' masks must differ for this to tell";
+}
+
+TEST(DecodePool, TheStagesPicturesAreAskedForAtTheLevelsDrawnAndNothingUnseen) {
+    Files f;
+    std::string one = f.disc("s.png", 40, 6), two = f.disc("s@2x.png", 80, 7);
+    Runtime rt;
+    rt.stage().setDeviceSize(1280, 820);  // the stage at 1:1
+    struct Case {
+        const char* what;
+        double scale, alpha;
+        bool visible, inHiddenParent;
+        int asked;  // the level asked for, -1 none
+    } cases[] = {{"drawn at 1x", 1.0, 1.0, true, false, 0},     {"drawn at 2x", 2.0, 1.0, true, false, 1},
+                 {"hidden", 1.0, 1.0, false, false, -1},        {"clear", 1.0, 0.0, true, false, -1},
+                 {"under a hidden parent", 2.0, 1.0, true, true, -1}};
+    std::vector<PicturePtr> pics;
+    for (auto& c : cases) {
+        auto pic = std::make_shared<Picture>(one, two, 40, 40);
+        pics.push_back(pic);
+        auto b = make<Bitmap>(pic);
+        b->setScale(c.scale);
+        b->setAlpha(c.alpha);
+        b->setVisible(c.visible);
+        if (c.inHiddenParent) {
+            auto parent = make<Container>();
+            parent->setVisible(false);
+            parent->addChild(b);
+            rt.stage().addChild(parent);
+        } else {
+            rt.stage().addChild(b);
+        }
+    }
+    prefetchPictures(rt.stage());
+    for (size_t i = 0; i < pics.size(); ++i) {
+        EXPECT_EQ(pics[i]->asked(0), cases[i].asked == 0) << cases[i].what;
+        EXPECT_EQ(pics[i]->asked(1), cases[i].asked == 1) << cases[i].what;
+    }
+    DecodePool::shared().waitIdle();
+    EXPECT_EQ(DecodePool::shared().readyBytes(), 40 * 40 * 4 + 80 * 80 * 4 + 2 * 40 * 40u) << "one decode of each level";
+    DecodePool::stopShared();
 }
 
 TEST(DecodePool, AFileThatDoesNotReadIsReportedOnceAndNotChosenAgain) {
