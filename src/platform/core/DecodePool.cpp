@@ -97,6 +97,10 @@ int64_t DecodePool::now() const {
 void DecodePool::start() {
     // The readers load on first use, which is no job for two threads at once.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_WEBP);
+    // SDL shares one description per pixel format, made on first use: the one every decode ends
+    // in is made here, before the threads, and kept, so no two threads race to make it.
+    static const SDL_PixelFormat* const rgba = SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32);
+    (void)rgba;
     for (int i = 0; i < config_.threads; ++i)
         threads_.emplace_back([this] {
             work();
