@@ -152,15 +152,19 @@ TEST(DecodePool, TheStagesPicturesAreAskedForAtTheLevelsDrawnAndNothingUnseen) {
         auto b = make<Bitmap>(pic);
         b->setScale(c.scale);
         b->setAlpha(c.alpha);
-        b->setVisible(c.visible);
+        // Put on the stage hidden, so that only the walk asks for it.
+        b->setVisible(false);
         if (c.inHiddenParent) {
             auto parent = make<Container>();
             parent->setVisible(false);
             parent->addChild(b);
             rt.stage().addChild(parent);
+            b->setVisible(true);
         } else {
             rt.stage().addChild(b);
+            b->setVisible(c.visible);
         }
+        ASSERT_FALSE(pic->asked(0) || pic->asked(1)) << c.what;
     }
     prefetchPictures(rt.stage());
     for (size_t i = 0; i < pics.size(); ++i) {
@@ -169,6 +173,65 @@ TEST(DecodePool, TheStagesPicturesAreAskedForAtTheLevelsDrawnAndNothingUnseen) {
     }
     DecodePool::shared().waitIdle();
     EXPECT_EQ(DecodePool::shared().readyBytes(), 40 * 40 * 4 + 80 * 80 * 4 + 2 * 40 * 40u) << "one decode of each level";
+    DecodePool::stopShared();
+}
+
+TEST(DecodePool, APicturePutOnTheStageIsAskedForAtTheLevelItIsLikelyDrawnAt) {
+    Files f;
+    std::string one = f.disc("p.png", 40, 8), two = f.disc("p@2x.png", 80, 9);
+    Runtime rt;
+    rt.stage().setDeviceSize(2560, 1640);  // twice the stage
+    auto screen = make<Container>();
+    struct Case {
+        const char* what;
+        double scale;
+        bool visible;
+        int asked;
+    } cases[] = {{"drawn at 2x", 1.0, true, 1}, {"scaled to half", 0.5, true, 0}, {"hidden", 1.0, false, -1}};
+    std::vector<PicturePtr> pics;
+    std::vector<std::shared_ptr<Bitmap>> bitmaps;
+    for (auto& c : cases) {
+        pics.push_back(std::make_shared<Picture>(one, two, 40, 40));
+        auto b = screen->add(make<Bitmap>(pics.back()));
+        bitmaps.push_back(b);
+        b->setScale(c.scale);
+        b->setVisible(c.visible);
+    }
+    for (auto& p : pics) EXPECT_FALSE(p->asked(0) || p->asked(1)) << "off the stage, nothing yet";
+    rt.stage().addChild(screen);
+    for (size_t i = 0; i < pics.size(); ++i) {
+        EXPECT_EQ(pics[i]->asked(0), cases[i].asked == 0) << cases[i].what;
+        EXPECT_EQ(pics[i]->asked(1), cases[i].asked == 1) << cases[i].what;
+    }
+    // A picture given to a bitmap on the stage is asked for too.
+    auto later = std::make_shared<Picture>(one, two, 40, 40);
+    bitmaps[0]->setPicture(later);
+    EXPECT_TRUE(later->asked(1));
+    DecodePool::stopShared();
+}
+
+TEST(DecodePool, APictureListedAgainIsAskedForOnlyAfterBeingOffTheDisplayAsLongAsATextureIsKept) {
+    Files f;
+    std::string one = f.disc("l.png", 40, 12), two = f.disc("l@2x.png", 80, 13);
+    Runtime rt;
+    auto pic = std::make_shared<Picture>(one, two, 40, 40);
+    pic->listed(1);
+    ASSERT_TRUE(pic->pixels(1));
+    ASSERT_EQ(DecodePool::shared().readyBytes(), 0u);
+    // Frame after frame on the display: its texture is up, nothing is read for it.
+    for (int i = 0; i < 30; ++i) {
+        rt.advanceFrames(1);
+        pic->listed(1);
+    }
+    DecodePool::shared().waitIdle();
+    EXPECT_EQ(DecodePool::shared().readyBytes(), 0u);
+    // Away for as long as a renderer keeps an unused texture: read ahead again.
+    rt.advance(double(Renderer::Limits{}.keepMs));
+    pic->listed(1);
+    DecodePool::shared().waitIdle();
+    EXPECT_GT(DecodePool::shared().readyBytes(), 0u);
+    EXPECT_TRUE(pic->pixels(1));
+    EXPECT_EQ(DecodePool::shared().readyBytes(), 0u);
     DecodePool::stopShared();
 }
 

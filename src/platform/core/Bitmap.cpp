@@ -9,6 +9,8 @@
 #include "platform/base/Trace.h"
 #include "platform/core/ContentKey.h"
 #include "platform/core/Pixels.h"
+#include "platform/core/Render.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Stage.h"
 
 namespace glimmer {
@@ -114,6 +116,16 @@ void Picture::prefetch(int level) const {
     DecodePool::shared().prefetch(levels_[level].file, w_, h_);
 }
 
+void Picture::listed(int level) const {
+    if (memory_ || level < 0 || level >= int(levels_.size())) return;
+    const Level& l = levels_[level];
+    int64_t now = Runtime::exists() ? Runtime::get().now() : 0;
+    // Off the display as long as a renderer keeps an unused texture: it is likely gone.
+    bool away = now - l.listedAt >= Renderer::Limits{}.keepMs;
+    l.listedAt = now;
+    if (!l.asked || away) prefetch(level);
+}
+
 bool Picture::asked(int level) const {
     return level >= 0 && level < int(levels_.size()) && (memory_ || levels_[level].asked);
 }
@@ -154,6 +166,16 @@ Bitmap::Bitmap(PicturePtr pic, bool centred) : pic_(std::move(pic)), centred_(ce
 void Bitmap::setPicture(PicturePtr pic) {
     pic_ = std::move(pic);
     markDisplayChanged();
+    if (onStage()) enteredStage();
+}
+
+void Bitmap::enteredStage() {
+    const Stage* s = stage();
+    if (!pic_ || !s) return;
+    // Hidden ones wait for the frame that lists them; a clear one is likely fading in.
+    for (const DisplayObject* o = this; o; o = o->parent())
+        if (!o->visible()) return;
+    pic_->listed(pic_->levelFor(s->ratio() * concatenatedMatrix().scale()));
 }
 
 Rect Bitmap::localBounds() const {
@@ -170,8 +192,7 @@ RasterRef Bitmap::rasterRef(double scale) const {
     r.key = pic_->key(level);
     // Listed for a frame: the decode starts now, beside the rest of the frame's, not one after
     // the other while the frame waits.
-    // Asked once: a picture kept covered is not decoded again and again.
-    if (r.key && !pic_->asked(level)) pic_->prefetch(level);
+    if (r.key) pic_->listed(level);
     if (pic_->opaque()) {
         r.opaque = true;
         r.fillRect = r.area;

@@ -32,6 +32,9 @@ public:
     void prefetch(int level) const;
     // The level was decoded or asked for before: its texture may well be up already.
     bool asked(int level) const;
+    // The level is to be drawn: its decode is asked for unless its texture is likely up, that is
+    // unless it was asked for before and has not been off the display since for long.
+    void listed(int level) const;
     // Alpha 0..255 at a local point (origin top-left), 0 outside.
     int alphaAt(double lx, double ly) const;
     // Known once a level has been decoded: no pixel lets anything through.
@@ -48,6 +51,7 @@ private:
         uint64_t key = 0;
         mutable bool failed = false;
         mutable bool asked = false;
+        mutable int64_t listedAt = 0;
     };
     void adoptMask(const PictureDecode& d) const;
     std::vector<Level> levels_;
@@ -75,6 +79,9 @@ public:
     RasterRef rasterRef(double scale) const override;
     std::shared_ptr<SDL_Surface> rasterize(double scale) const override;
     bool hitLocal(double lx, double ly) const override;
+    // A picture put on the stage starts decoding at the level it is likely drawn at: a screen's
+    // pictures read while the rest of it is made, and while it fades in.
+    void enteredStage() override;
 
 private:
     PicturePtr pic_;
