@@ -176,40 +176,6 @@ TEST(DecodePool, TheStagesPicturesAreAskedForAtTheLevelsDrawnAndNothingUnseen) {
     DecodePool::stopShared();
 }
 
-TEST(DecodePool, APicturePutOnTheStageIsAskedForAtTheLevelItIsLikelyDrawnAt) {
-    Files f;
-    std::string one = f.disc("p.png", 40, 8), two = f.disc("p@2x.png", 80, 9);
-    Runtime rt;
-    rt.stage().setDeviceSize(2560, 1640);  // twice the stage
-    auto screen = make<Container>();
-    struct Case {
-        const char* what;
-        double scale;
-        bool visible;
-        int asked;
-    } cases[] = {{"drawn at 2x", 1.0, true, 1}, {"scaled to half", 0.5, true, 0}, {"hidden", 1.0, false, -1}};
-    std::vector<PicturePtr> pics;
-    std::vector<std::shared_ptr<Bitmap>> bitmaps;
-    for (auto& c : cases) {
-        pics.push_back(std::make_shared<Picture>(one, two, 40, 40));
-        auto b = screen->add(make<Bitmap>(pics.back()));
-        bitmaps.push_back(b);
-        b->setScale(c.scale);
-        b->setVisible(c.visible);
-    }
-    for (auto& p : pics) EXPECT_FALSE(p->asked(0) || p->asked(1)) << "off the stage, nothing yet";
-    rt.stage().addChild(screen);
-    for (size_t i = 0; i < pics.size(); ++i) {
-        EXPECT_EQ(pics[i]->asked(0), cases[i].asked == 0) << cases[i].what;
-        EXPECT_EQ(pics[i]->asked(1), cases[i].asked == 1) << cases[i].what;
-    }
-    // A picture given to a bitmap on the stage is asked for too.
-    auto later = std::make_shared<Picture>(one, two, 40, 40);
-    bitmaps[0]->setPicture(later);
-    EXPECT_TRUE(later->asked(1));
-    DecodePool::stopShared();
-}
-
 TEST(DecodePool, APictureListedAgainIsAskedForOnlyAfterBeingOffTheDisplayAsLongAsATextureIsKept) {
     Files f;
     std::string one = f.disc("l.png", 40, 12), two = f.disc("l@2x.png", 80, 13);

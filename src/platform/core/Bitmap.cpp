@@ -166,16 +166,6 @@ Bitmap::Bitmap(PicturePtr pic, bool centred) : pic_(std::move(pic)), centred_(ce
 void Bitmap::setPicture(PicturePtr pic) {
     pic_ = std::move(pic);
     markDisplayChanged();
-    if (onStage()) enteredStage();
-}
-
-void Bitmap::enteredStage() {
-    const Stage* s = stage();
-    if (!pic_ || !s) return;
-    // Hidden ones wait for the frame that lists them; a clear one is likely fading in.
-    for (const DisplayObject* o = this; o; o = o->parent())
-        if (!o->visible()) return;
-    pic_->listed(pic_->levelFor(s->ratio() * concatenatedMatrix().scale()));
 }
 
 Rect Bitmap::localBounds() const {

@@ -79,9 +79,6 @@ public:
     RasterRef rasterRef(double scale) const override;
     std::shared_ptr<SDL_Surface> rasterize(double scale) const override;
     bool hitLocal(double lx, double ly) const override;
-    // A picture put on the stage starts decoding at the level it is likely drawn at: a screen's
-    // pictures read while the rest of it is made, and while it fades in.
-    void enteredStage() override;
 
 private:
     PicturePtr pic_;

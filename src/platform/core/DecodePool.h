@@ -39,7 +39,7 @@ class DecodePool {
 public:
     struct Config {
         int threads = 3;
-        size_t byteCap = size_t(128) << 20;  // decoded pixels waiting to be taken
+        size_t byteCap = size_t(32) << 20;  // decoded pixels waiting to be taken
         int64_t keepMs = 2000;               // a decode not taken this long after it ends is dropped
         std::function<int64_t()> clock;      // milliseconds; a steady clock unless told
     };
