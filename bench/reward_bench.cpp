@@ -89,7 +89,7 @@ void drawFrames(benchmark::State& state, SDL_Renderer* ren, bool window, Scene s
     {
         Renderer r(ren);
         // As the window draws: still layers from the layer cache.
-        r.setLayerCache(true, format);
+        r.setLayerCache(true, format, window);
         uint32_t px;
         SDL_Rect one{0, 0, 1, 1};
         uint64_t frames = 0, drawn = 0;
@@ -115,8 +115,9 @@ void drawFrames(benchmark::State& state, SDL_Renderer* ren, bool window, Scene s
         };
         frame();  // textures made once, as in a running game
         if (scene == Reward) {
-            // The frame from the layer cache against the frame painted whole: pixels that differ.
-            frame();
+            // The frame from the layer cache, after a second of the sparkle painted into it where
+            // it moved, against the frame painted whole: pixels that differ.
+            for (int i = 0; i < 60; ++i) frame();
             r.drawStage(stage);
             std::vector<uint32_t> cached(size_t(w) * size_t(h)), whole(cached.size());
             SDL_RenderReadPixels(ren, nullptr, SDL_PIXELFORMAT_RGBA32, cached.data(), w * 4);
@@ -136,6 +137,9 @@ void drawFrames(benchmark::State& state, SDL_Renderer* ren, bool window, Scene s
         state.counters["drawn"] = frames ? double(drawn) / double(frames) : 0;
         // Leaves painted anew in the last frame (the rest came from the layer cache).
         state.counters["painted"] = double(r.stats().copies + r.stats().fills);
+        // Screen pixels painted into the layer cache in the last frame (window: the cache keeps
+        // the whole frame and repaints where it changed).
+        state.counters["dirty_px"] = double(r.stats().dirtyPixels);
     }
 }
 

@@ -31,7 +31,7 @@ namespace {
 class DrawingHost : public ScriptHost {
 public:
     DrawingHost(Runtime& rt, SDL_Renderer* ren, bool cached) : rt_(rt), ren_(ren), r_(ren), cached_(cached) {
-        r_.setLayerCache(cached);
+        r_.setLayerCache(cached, 0, true);
     }
     void wait(double ms) override {
         for (int i = 0, n = int(std::ceil(ms / rt_.frameMs())); i < n && !stopped(); ++i) frame();

@@ -304,9 +304,9 @@ namespace {
 // The stage drawn twice over, into two targets of one pixel format: once with the layer cache,
 // once painting everything, as a picture of the scene would.
 struct Pair {
-    explicit Pair(Uint32 format) {
+    explicit Pair(Uint32 format, int w = 400, int h = 260) {
         for (int i = 0; i < 2; ++i) {
-            surface[i] = SDL_CreateRGBSurfaceWithFormat(0, 400, 260, 32, format);
+            surface[i] = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
             sdl[i] = SDL_CreateSoftwareRenderer(surface[i]);
             renderer[i] = std::make_unique<Renderer>(sdl[i]);
         }
@@ -443,5 +443,88 @@ TEST(Render, AFrameWhereOnlyParticlesMovedWaitsForHalfTheRate) {
         r.planStage(rt.stage(), now += c.after);
         r.drawPlanned();
         EXPECT_EQ(r.planStage(rt.stage(), now + 1), P::Same) << c.what;
+    }
+}
+
+namespace {
+// The largest difference of one channel between the two targets of a pair.
+int largestDifference(const SDL_Surface* a, const SDL_Surface* b) {
+    int most = 0;
+    for (int y = 0; y < a->h; ++y) {
+        auto* p = static_cast<const uint8_t*>(a->pixels) + y * a->pitch;
+        auto* q = static_cast<const uint8_t*>(b->pixels) + y * b->pitch;
+        for (int x = 0; x < a->w * 4; ++x) most = std::max(most, std::abs(int(p[x]) - int(q[x])));
+    }
+    return most;
+}
+}  // namespace
+
+TEST(Render, AWholeFrameCacheRepaintsOnlyWhereTheFrameChanged) {
+    Runtime rt;
+    rt.stage().setDeviceSize(640, 410);  // half size: every leaf drawn at its own size
+    Pair p(SDL_PIXELFORMAT_RGBA32, 640, 410);
+    p.renderer[0]->setLayerCache(true, SDL_PIXELFORMAT_RGBA32, true);
+    auto backdrop = rt.stage().add(make<Shape>());
+    backdrop->beginFill(Color::rgb(0x7FB0E0)).drawRect(0, 0, 1280, 820).endFill();
+    rt.stage().add(seeThrough(0xFF4080, 0.6, 300))->setPosition(640, 410);
+    auto sparks = rt.stage().add(make<Container>());
+    sparks->setParticleCanvas(true);
+    auto spark = sparks->add(seeThrough(0xFFFF00, 0.9, 20));
+    spark->setPosition(600, 400);
+    // A still title over the sparks: painted again only where a spark passes under it.
+    auto title = rt.stage().add(seeThrough(0x40C060, 0.7, 200));
+    title->setPosition(640, 380);
+    auto turned = rt.stage().add(seeThrough(0x8040F0, 0.5, 60));
+    turned->setPosition(200, 200);
+    turned->setRotation(30);
+
+    // How the frame reaches the screen.
+    enum Way { Partly, Unchanged, Straight, Rebuilt };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Way way;
+        Rect within;  // Partly: stage units where the change lies
+    } steps[] = {
+        {"a spark moves under the title", [&] { spark->setPosition(620, 420); }, Partly, {580, 380, 80, 80}},
+        {"a spark is born", [&] { sparks->add(seeThrough(0xFF8000, 0.9, 10))->setPosition(900, 600); }, Partly, {885, 585, 30, 30}},
+        {"a spark dies", [&] { sparks->removeChildAt(1); }, Partly, {885, 585, 30, 30}},
+        {"a turned leaf turns on", [&] { turned->setRotation(60); }, Partly, {110, 110, 180, 180}},
+        {"nothing changes", [] {}, Unchanged, {}},
+        {"the title is masked", [&] {
+             auto m = make<Shape>();
+             m->beginFill(Color::rgb(0)).drawRect(440, 180, 400, 150).endFill();
+             title->setMask(m);
+         }, Partly, {436, 176, 408, 408}},
+        {"the backdrop changes colour", [&] { backdrop->clear().beginFill(Color::rgb(0xE0A070)).drawRect(0, 0, 1280, 820).endFill(); }, Straight, {}},
+        {"a spark moves after a whole repaint", [&] { spark->setPosition(640, 440); }, Rebuilt, {}},
+        {"a spark moves with the cache kept again", [&] { spark->setPosition(660, 460); }, Partly, {600, 400, 100, 100}},
+    };
+    p.draw(rt.stage());
+    p.draw(rt.stage());
+    for (auto& s : steps) {
+        s.change();
+        uint64_t builds = p.cache().cacheBuilds;
+        p.draw(rt.stage());
+        // The blitters round differently on runs of other lengths: a level or two, no more.
+        EXPECT_LE(largestDifference(p.surface[0], p.surface[1]), 2) << s.what;
+        uint64_t dirty = p.cache().dirtyPixels, painted = p.cache().copies + p.cache().fills;
+        EXPECT_EQ(p.cache().cacheBuilds - builds, s.way == Rebuilt ? 1u : 0u) << s.what;
+        switch (s.way) {
+            case Unchanged:
+                EXPECT_EQ(dirty, 0u) << s.what;
+                EXPECT_EQ(painted, 0u) << s.what;
+                break;
+            case Straight: EXPECT_EQ(dirty, 0u) << s.what << ": painted straight to the screen"; break;
+            case Rebuilt: EXPECT_EQ(dirty, 640u * 410u) << s.what; break;
+            case Partly: {
+                // Half size on the device, two pixels to spare on each side.
+                double most = (s.within.w / 2 + 4) * (s.within.h / 2 + 4);
+                EXPECT_GT(dirty, 0u) << s.what;
+                EXPECT_LE(double(dirty), most) << s.what;
+                EXPECT_GT(p.cache().cached, 0u) << s.what << ": leaves away from the change are not painted";
+                break;
+            }
+        }
     }
 }

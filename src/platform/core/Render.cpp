@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -20,8 +21,20 @@ bool equal(const Matrix& p, const Matrix& q) {
 }
 bool equal(const Rect& p, const Rect& q) { return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h; }
 bool equal(Color p, Color q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; }
+// A frame that changes more of the screen than this is painted straight to it, not through the
+// layer cache: the copy would cost more than it saves.
+constexpr double kPartialAtMost = 0.6;
 // Fewer leaves than this at the head of a frame are not worth a screen-sized copy.
-constexpr size_t kCacheAtLeast = 2;
+constexpr size_t kHeadAtLeast = 2;
+// Changed areas painted one by one: at most this many, and two are one when their union is
+// larger than both by no more than this many pixels (a draw costs about as much).
+constexpr size_t kMostAreas = 6;
+constexpr int64_t kAreaSlack = 64 * 64;
+int64_t pixelsOf(const std::vector<SDL_Rect>& areas) {
+    int64_t px = 0;
+    for (auto& a : areas) px += int64_t(a.w) * int64_t(a.h);
+    return px;
+}
 }  // namespace
 
 bool Renderer::Item::same(const Item& o) const {
@@ -38,8 +51,10 @@ Renderer::~Renderer() {
     if (cache_) SDL_DestroyTexture(cache_);
 }
 
-void Renderer::setLayerCache(bool on, uint32_t format) {
+void Renderer::setLayerCache(bool on, uint32_t format, bool partly) {
     cacheOn_ = on && SDL_RenderTargetSupported(r_);
+    if (partly != partial_) dropLayerCache();
+    partial_ = partly;
     SDL_RendererInfo info;
     if (!format && SDL_GetRendererInfo(r_, &info) == 0 && info.num_texture_formats > 0) format = info.texture_formats[0];
     cacheFormat_ = format ? format : uint32_t(SDL_PIXELFORMAT_ARGB8888);
@@ -51,6 +66,7 @@ void Renderer::dropLayerCache() {
     cache_ = nullptr;
     cacheW_ = cacheH_ = 0;
     cached_.clear();
+    cacheValid_ = false;
 }
 
 void Renderer::destroy(std::unordered_map<uint64_t, Tex>::iterator it) {
@@ -246,34 +262,18 @@ Renderer::Plan Renderer::planStage(Stage& stage, int64_t now, Color border) {
 void Renderer::drawPlanned() {
     const size_t n = items_.size();
     stats_.hidden = shownFrom_;
+    stats_.dirtyPixels = 0;
+    // Leaves at the head of the frame that the copy of the cache shows.
     size_t fromCache = 0;
-    if (cacheOn_ && !baseClip_.on) {
-        auto common = [&](const std::vector<Item>& with) {
-            size_t k = 0;
-            while (k < with.size() && shownFrom_ + k < n && items_[shownFrom_ + k].same(with[k])) ++k;
-            return k;
-        };
-        bool sameTarget = cacheW_ == targetW_ && cacheH_ == targetH_ && equal(border_, cachedBorder_);
-        size_t held = sameTarget ? common(cached_) : 0;
-        // The head of the frame that also stood at the head of the last one: it stands still.
-        size_t settled = haveLast_ && equal(border_, lastBorder_) ? common(last_) : 0;
-        if (!cached_.empty() && held == cached_.size() && settled <= held) {
-            fromCache = held;
-        } else if (settled >= kCacheAtLeast && buildCache(settled)) {
-            fromCache = settled;
-        } else {
-            cached_.clear();
-        }
-    }
+    if (cacheOn_ && !baseClip_.on) fromCache = partial_ ? cachePartly() : cacheHead();
     if (fromCache) {
         SDL_RenderCopy(r_, cache_, nullptr, nullptr);
         keepTexturesOf(shownFrom_, shownFrom_ + fromCache);
-        stats_.cached = fromCache;
     } else {
         SDL_SetRenderDrawColor(r_, border_.r, border_.g, border_.b, 255);
         SDL_RenderClear(r_);
     }
-    paint(shownFrom_ + fromCache, n);
+    paint(shownFrom_ + fromCache, n, nullptr);
     last_.assign(items_.begin() + long(shownFrom_), items_.end());
     for (auto& it : last_) it.leaf = nullptr;
     lastBorder_ = border_;
@@ -281,20 +281,139 @@ void Renderer::drawPlanned() {
     lastDrawnAt_ = now_;
 }
 
-bool Renderer::buildCache(size_t count) {
-    if (!cache_ || cacheW_ != targetW_ || cacheH_ != targetH_) {
-        dropLayerCache();
-        cache_ = SDL_CreateTexture(r_, cacheFormat_, SDL_TEXTUREACCESS_TARGET, targetW_, targetH_);
-        if (!cache_) {
-            trace(std::string("render: no layer cache: ") + SDL_GetError());
-            cacheOn_ = false;
-            return false;
-        }
-        // Copied pixel for pixel over the whole target.
-        SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(cache_, SDL_ScaleModeNearest);
-        cacheW_ = targetW_, cacheH_ = targetH_;
+size_t Renderer::cachePartly() {
+    const size_t n = items_.size() - shownFrom_;
+    const double whole = double(targetW_) * double(targetH_);
+    bool sameTarget = cache_ && cacheW_ == targetW_ && cacheH_ == targetH_ && equal(border_, cachedBorder_);
+    bool held = false;
+    if (sameTarget && cacheValid_) {
+        // The cache holds the last frame: only what changed since is painted into it again.
+        auto d = dirtyAgainst(cached_);
+        if (double(pixelsOf(d)) <= kPartialAtMost * whole) held = updateCache(d);
+    } else if (haveLast_ && equal(border_, lastBorder_)) {
+        // A frame that changes little from the one before is worth keeping whole.
+        if (double(pixelsOf(dirtyAgainst(last_))) <= kPartialAtMost * whole) held = buildCache(n);
     }
+    if (!held) cacheValid_ = false;
+    return held ? n : 0;
+}
+
+size_t Renderer::cacheHead() {
+    const size_t n = items_.size();
+    auto common = [&](const std::vector<Item>& with) {
+        size_t k = 0;
+        while (k < with.size() && shownFrom_ + k < n && items_[shownFrom_ + k].same(with[k])) ++k;
+        return k;
+    };
+    bool sameTarget = cache_ && cacheW_ == targetW_ && cacheH_ == targetH_ && equal(border_, cachedBorder_);
+    size_t held = sameTarget && cacheValid_ ? common(cached_) : 0;
+    // The head of the frame that also stood at the head of the last one: it stands still.
+    size_t settled = haveLast_ && equal(border_, lastBorder_) ? common(last_) : 0;
+    if (cacheValid_ && held == cached_.size() && held > 0 && settled <= held) {
+        stats_.cached = held;
+        return held;
+    }
+    if (settled >= kHeadAtLeast && buildCache(settled)) {
+        stats_.cached = settled;
+        return settled;
+    }
+    cacheValid_ = false;
+    return 0;
+}
+
+SDL_Rect Renderer::bounds(const Item& it) const {
+    Rect r = it.m.mapRect(it.ref.area);
+    if (it.ref.solid) r = r.united(it.m.mapRect(it.ref.fillRect));
+    // Whole pixels, with one to spare for smoothing at the edges.
+    int x0 = int(std::floor(r.x)) - 1, y0 = int(std::floor(r.y)) - 1;
+    int x1 = int(std::ceil(r.right())) + 1, y1 = int(std::ceil(r.bottom())) + 1;
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    x1 = std::min(x1, targetW_), y1 = std::min(y1, targetH_);
+    if (it.clip.on) {
+        x0 = std::max(x0, it.clip.x), y0 = std::max(y0, it.clip.y);
+        x1 = std::min(x1, it.clip.x + it.clip.w), y1 = std::min(y1, it.clip.y + it.clip.h);
+    }
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::vector<SDL_Rect> Renderer::dirtyAgainst(const std::vector<Item>& was) const {
+    const Item* now = items_.data() + shownFrom_;
+    const size_t n = items_.size() - shownFrom_, m = was.size();
+    // What stands the same at both ends of the list; in between, what differs.
+    size_t head = 0;
+    while (head < n && head < m && now[head].same(was[head])) ++head;
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head && now[n - 1 - tail].same(was[m - 1 - tail])) ++tail;
+    std::vector<SDL_Rect> areas;
+    auto add = [&](const Item& it) {
+        SDL_Rect b = bounds(it);
+        if (b.w > 0 && b.h > 0) areas.push_back(b);
+    };
+    if (n - tail - head == m - tail - head) {
+        // One for one (things moved, nothing came or went): only the pairs that differ.
+        for (size_t i = head; i < n - tail; ++i)
+            if (!now[i].same(was[i])) add(now[i]), add(was[i]);
+    } else {
+        for (size_t i = head; i < n - tail; ++i) add(now[i]);
+        for (size_t i = head; i < m - tail; ++i) add(was[i]);
+    }
+    return merged(std::move(areas));
+}
+
+std::vector<SDL_Rect> Renderer::merged(std::vector<SDL_Rect> areas) {
+    auto area = [](const SDL_Rect& r) { return int64_t(r.w) * int64_t(r.h); };
+    auto unite = [](const SDL_Rect& p, const SDL_Rect& q) {
+        SDL_Rect u;
+        SDL_UnionRect(&p, &q, &u);
+        return u;
+    };
+    // Areas that overlap, or lie so close that one draw of each leaf beats two, become one;
+    // past a handful, the two whose union wastes least.
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < areas.size() && !again; ++i)
+            for (size_t j = i + 1; j < areas.size() && !again; ++j) {
+                SDL_Rect u = unite(areas[i], areas[j]);
+                if (area(u) <= area(areas[i]) + area(areas[j]) + kAreaSlack) {
+                    areas[i] = u;
+                    areas.erase(areas.begin() + long(j));
+                    again = true;
+                }
+            }
+    }
+    while (areas.size() > kMostAreas) {
+        size_t bi = 0, bj = 1;
+        int64_t least = INT64_MAX;
+        for (size_t i = 0; i < areas.size(); ++i)
+            for (size_t j = i + 1; j < areas.size(); ++j) {
+                int64_t waste = area(unite(areas[i], areas[j])) - area(areas[i]) - area(areas[j]);
+                if (waste < least) least = waste, bi = i, bj = j;
+            }
+        areas[bi] = unite(areas[bi], areas[bj]);
+        areas.erase(areas.begin() + long(bj));
+    }
+    return areas;
+}
+
+bool Renderer::makeCacheTarget() {
+    if (cache_ && cacheW_ == targetW_ && cacheH_ == targetH_) return true;
+    dropLayerCache();
+    cache_ = SDL_CreateTexture(r_, cacheFormat_, SDL_TEXTUREACCESS_TARGET, targetW_, targetH_);
+    if (!cache_) {
+        trace(std::string("render: no layer cache: ") + SDL_GetError());
+        cacheOn_ = false;
+        return false;
+    }
+    // Copied pixel for pixel over the whole target.
+    SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(cache_, SDL_ScaleModeNearest);
+    cacheW_ = targetW_, cacheH_ = targetH_;
+    return true;
+}
+
+// Paints the first `count` seen leaves into the cache, where `areas` say (null: everywhere).
+bool Renderer::paintIntoCache(size_t count, const std::vector<SDL_Rect>* areas) {
     SDL_Texture* was = SDL_GetRenderTarget(r_);
     if (SDL_SetRenderTarget(r_, cache_) != 0) {
         trace(std::string("render: no layer cache: ") + SDL_GetError());
@@ -302,15 +421,65 @@ bool Renderer::buildCache(size_t count) {
         cacheOn_ = false;
         return false;
     }
-    SDL_SetRenderDrawColor(r_, border_.r, border_.g, border_.b, 255);
-    SDL_RenderClear(r_);
-    paint(shownFrom_, shownFrom_ + count);
+    const size_t end = shownFrom_ + count;
+    if (!areas) {
+        SDL_SetRenderDrawColor(r_, border_.r, border_.g, border_.b, 255);
+        SDL_RenderClear(r_);
+        paint(shownFrom_, end, nullptr);
+    }
+    for (const SDL_Rect& a : areas ? *areas : std::vector<SDL_Rect>{}) {
+        size_t from = coverOf(a, shownFrom_, end);
+        if (from == end) {
+            // A clear ignores the clip: the border goes down as a rectangle.
+            SDL_SetRenderDrawColor(r_, border_.r, border_.g, border_.b, 255);
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(r_, &a);
+            from = shownFrom_;
+        }
+        paint(from, end, &a);
+    }
     SDL_SetRenderTarget(r_, was);
-    cached_.assign(items_.begin() + long(shownFrom_), items_.begin() + long(shownFrom_ + count));
+    cached_.assign(items_.begin() + long(shownFrom_), items_.begin() + long(end));
     for (auto& it : cached_) it.leaf = nullptr;
     cachedBorder_ = border_;
-    ++stats_.cacheBuilds;
+    cacheValid_ = true;
     return true;
+}
+
+// The last leaf in [from, to) that paints every pixel of `area` opaque; `to` when none does.
+size_t Renderer::coverOf(const SDL_Rect& area, size_t from, size_t to) const {
+    for (size_t i = to; i-- > from;) {
+        const Item& it = items_[i];
+        if (it.alpha < 1.0 || !it.ref.opaque || !upright(it.m)) continue;
+        if (it.clip.on && !(it.clip.x <= area.x && it.clip.y <= area.y && it.clip.x + it.clip.w >= area.x + area.w &&
+                            it.clip.y + it.clip.h >= area.y + area.h))
+            continue;
+        Rect r = it.m.mapRect(it.ref.fillRect);
+        if (r.x <= area.x && r.y <= area.y && r.right() >= area.x + area.w && r.bottom() >= area.y + area.h) return i;
+    }
+    return to;
+}
+
+bool Renderer::buildCache(size_t count) {
+    if (!makeCacheTarget() || !paintIntoCache(count, nullptr)) return false;
+    ++stats_.cacheBuilds;
+    stats_.dirtyPixels = uint64_t(targetW_) * uint64_t(targetH_);
+    return true;
+}
+
+bool Renderer::updateCache(const std::vector<SDL_Rect>& areas) {
+    const size_t n = items_.size() - shownFrom_;
+    stats_.dirtyPixels = 0;
+    for (auto& a : areas) stats_.dirtyPixels += uint64_t(a.w) * uint64_t(a.h);
+    // Leaves that reach no changed area are shown from the cache as they were.
+    for (size_t i = shownFrom_; i < items_.size(); ++i) {
+        SDL_Rect b = bounds(items_[i]);
+        bool reached = false;
+        for (auto& a : areas) reached = reached || SDL_HasIntersection(&a, &b);
+        stats_.cached += reached ? 0 : 1;
+    }
+    if (areas.empty()) return true;
+    return paintIntoCache(n, &areas);
 }
 
 // What the cache shows is on the display: its textures stay as if drawn.
@@ -327,17 +496,30 @@ void Renderer::drawTree(const DisplayObject& o, const Matrix& base, double alpha
     begin();
     layOut(o, base, alpha, baseClip_);
     stats_.hidden = shownFrom_;
-    paint(shownFrom_, items_.size());
+    paint(shownFrom_, items_.size(), nullptr);
 }
 
-void Renderer::paint(size_t from, size_t to) {
+void Renderer::paint(size_t from, size_t to, const SDL_Rect* area) {
     Clip now = baseClip_;
     for (size_t i = from; i < to; ++i) {
         Item& it = items_[i];
-        if (!(it.clip == now)) {
-            SDL_Rect r{it.clip.x, it.clip.y, it.clip.w, it.clip.h};
-            SDL_RenderSetClipRect(r_, it.clip.on ? &r : nullptr);
-            now = it.clip;
+        Clip want = it.clip;
+        if (area) {
+            // Only what lies in the area is painted, and only there.
+            SDL_Rect a = *area, both;
+            if (want.on) {
+                SDL_Rect c{want.x, want.y, want.w, want.h};
+                if (!SDL_IntersectRect(&a, &c, &both)) continue;
+                a = both;
+            }
+            SDL_Rect b = bounds(it);
+            if (!SDL_HasIntersection(&a, &b)) continue;
+            want = {true, a.x, a.y, a.w, a.h};
+        }
+        if (!(want == now)) {
+            SDL_Rect r{want.x, want.y, want.w, want.h};
+            SDL_RenderSetClipRect(r_, want.on ? &r : nullptr);
+            now = want;
         }
         drawLeaf(it);
     }

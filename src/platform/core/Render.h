@@ -8,10 +8,15 @@
 // none). What an opaque leaf covers, whole screen wide, is not drawn.
 //
 // A frame is laid out first as a list of what is seen, in the order it is painted. With the
-// layer cache on, the leading part of that list that stood still since the frame before is
-// painted once into a screen-sized texture and copied from there until any of it changes (a
-// property, a child list, a frame, a picture: anything that changes its entry); what moves is
-// painted over the copy. The pixels are the ones painting everything would give.
+// layer cache on, a screen-sized texture keeps what stands still. On a GPU it keeps the whole
+// frame: a frame that changes part of the screen (a property, a child list, a frame, a picture:
+// anything that changes an entry) is painted into it again only where the changed entries were
+// and are now, a few rectangles, each from the last opaque leaf that covers it, every leaf that
+// reaches there clipped to it; sparkle under a still title costs its own pixels, not the
+// title's. In software, where a clipped copy may round differently, it keeps only the head of
+// the list that stood still, and what moves is painted over the copy. Either way the pixels are
+// the ones painting everything would give, but for a rare edge lying exactly on a pixel centre,
+// which a GPU's texture target may round to the other side.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +29,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace glimmer {
 
@@ -46,6 +52,7 @@ public:
         uint64_t copies = 0;       // textures drawn in the last frame
         uint64_t hidden = 0;       // leaves left out in the last frame, covered by an opaque one
         uint64_t cached = 0;       // leaves shown from the layer cache in the last frame
+        uint64_t dirtyPixels = 0;  // pixels of the layer cache painted anew in the last frame
     };
     // What a laid-out frame asks of the screen.
     enum class Plan {
@@ -61,8 +68,10 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // Still layers kept in a screen-sized texture (where the renderer has render targets), of
-    // the target's pixel format (an SDL_PixelFormatEnum; 0: the renderer's first).
-    void setLayerCache(bool on, uint32_t format = 0);
+    // the target's pixel format (an SDL_PixelFormatEnum; 0: the renderer's first). `partly`:
+    // the whole frame is kept and painted again only where it changed, for renderers whose
+    // pixels do not depend on the clip (a GPU's); otherwise only the still head of the frame.
+    void setLayerCache(bool on, uint32_t format = 0, bool partly = false);
     bool layerCache() const { return cacheOn_; }
     // The cache's pixels are gone (lost render targets): painted again at the next frame.
     void dropLayerCache();
@@ -118,10 +127,24 @@ private:
     void list(const DisplayObject& o, const Matrix& m, double alpha, const Clip& clip, bool particle);
     size_t findCover() const;
     void begin();
-    void paint(size_t from, size_t to);
+    // With an area, only the leaves that reach into it, clipped to it.
+    void paint(size_t from, size_t to, const SDL_Rect* area);
     void drawLeaf(Item& item);
     void keepTexturesOf(size_t from, size_t to);
+    // Where a leaf can touch the target, in whole pixels.
+    SDL_Rect bounds(const Item& it) const;
+    // Where the frame laid out differs from `was`, the seen part of a frame painted before.
+    std::vector<SDL_Rect> dirtyAgainst(const std::vector<Item>& was) const;
+    static std::vector<SDL_Rect> merged(std::vector<SDL_Rect> areas);
+    size_t coverOf(const SDL_Rect& area, size_t from, size_t to) const;
+    // How many leaves at the head of the frame the cache shows, made ready for the copy: the
+    // whole frame, painted anew only where it changed; or only the head that stands still.
+    size_t cachePartly();
+    size_t cacheHead();
+    bool makeCacheTarget();
+    bool paintIntoCache(size_t count, const std::vector<SDL_Rect>* areas);
     bool buildCache(size_t count);
+    bool updateCache(const std::vector<SDL_Rect>& areas);
     Tex* texture(const Leaf& leaf, RasterRef& ref, double scale);
     void setScaleMode(Tex& t, int mode);
     void destroy(std::unordered_map<uint64_t, Tex>::iterator it);
@@ -153,6 +176,8 @@ private:
     int cacheW_ = 0, cacheH_ = 0;
     std::vector<Item> cached_;  // what the cache holds, painted over `cachedBorder_`
     Color cachedBorder_;
+    bool cacheValid_ = false;
+    bool partial_ = false;
 };
 
 // A picture of `o` in its own logical units, one pixel per unit, W x H, opaque on `background`.

@@ -69,7 +69,7 @@ bool Window::open(const Config& c, std::string* error) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(ren_, &info) == 0) accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
     renderer_ = std::make_unique<Renderer>(ren_);
-    renderer_->setLayerCache(true, cacheFormat());
+    renderer_->setLayerCache(true, cacheFormat(), accelerated_);
     clockBase_ = rt_.now() - int64_t(SDL_GetTicks64());
     nextFrame_ = double(clock());
     resized();
@@ -150,7 +150,7 @@ void Window::handle(const SDL_Event& e) {
         case SDL_RENDER_DEVICE_RESET:
             // Every texture is gone with the device: start the cache afresh.
             renderer_ = std::make_unique<Renderer>(ren_);
-            renderer_->setLayerCache(true, cacheFormat());
+            renderer_->setLayerCache(true, cacheFormat(), accelerated_);
             redraw();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
