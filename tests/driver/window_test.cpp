@@ -203,6 +203,32 @@ TEST(WindowStart, FullScreenOrAWindowAsConfiguredWithTheIcon) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+TEST(WindowStart, TheFirstScreenIsMadeOnTheWindowsSizeBeforeTheRendererStarts) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    Runtime rt;
+    Window win(rt);
+    Window::Config c;
+    c.width = 640, c.height = 410;
+    int calls = 0, w = 0, h = 0;
+    bool rendererThen = true;
+    c.beforeRenderer = [&] {
+        ++calls;
+        w = rt.stage().deviceWidth(), h = rt.stage().deviceHeight();
+        rendererThen = win.sdlRenderer() != nullptr;
+        rt.stage().addChild(square("first", 320, 205, 100));
+    };
+    std::string err;
+    ASSERT_TRUE(win.open(c, &err)) << err;
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 410);
+    EXPECT_FALSE(rendererThen);
+    EXPECT_EQ(rt.stage().deviceWidth(), 640) << "kept once the renderer is up";
+    EXPECT_EQ(rt.stage().numChildren(), 1);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
 TEST_F(WindowTest, AQuitEventEndsTheLoop) {
     SDL_Event q{};
     q.type = SDL_QUIT;

@@ -1,7 +1,6 @@
 #include "platform/core/Bitmap.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,14 +9,28 @@
 #include "platform/base/Trace.h"
 #include "platform/core/ContentKey.h"
 #include "platform/core/Pixels.h"
+#include "platform/core/Render.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Stage.h"
 
 namespace glimmer {
 
 namespace {
 std::atomic<uint64_t> g_memoryPictures{0};
 std::atomic<size_t> g_decodes{0};
-// Hit tests need no finer grid than this many cells on a picture's long side.
-constexpr double kMaskCells = 1024;
+
+void prefetchIn(const DisplayObject& o, const Matrix& m, double alpha) {
+    // What the renderer would list: hidden or clear objects are not drawn.
+    if (!o.visible()) return;
+    double a = alpha * o.alpha();
+    if (a <= 0.002) return;
+    if (auto* c = dynamic_cast<const Container*>(&o)) {
+        for (auto& k : c->children())
+            if (k.get() != o.mask().get()) prefetchIn(*k, m * k->localMatrix(), a);
+    } else if (auto* b = dynamic_cast<const Bitmap*>(&o)) {
+        b->rasterRef(m.scale());
+    }
+}
 }  // namespace
 
 Picture::Picture(std::string f1, std::string f2, double w, double h) : w_(w), h_(h) {
@@ -74,37 +87,70 @@ uint64_t Picture::key(int level) const {
 std::shared_ptr<SDL_Surface> Picture::pixels(int level) const {
     if (level < 0 || level >= int(levels_.size())) return nullptr;
     if (memory_) {
-        if (mask_.empty()) buildMask(*memory_);
+        if (mask_.empty()) {
+            PictureDecode d;
+            d.surface = memory_;
+            addMask(d, w_, h_);
+            adoptMask(d);
+        }
         return memory_;
     }
     const Level& l = levels_[level];
     if (l.failed) return nullptr;
-    SDL_Surface* raw = IMG_Load(l.file.c_str());
-    if (!raw) {
+    auto asked = DecodePool::shared().take(l.file, w_, h_);
+    PictureDecode d = asked ? std::move(*asked) : decodePicture(l.file, w_, h_, mask_.empty());
+    if (!d.loaded) {
         l.failed = true;
-        trace("picture: cannot load " + l.file + ": " + IMG_GetError());
+        trace("picture: cannot load " + l.file + ": " + d.error);
         return nullptr;
     }
     ++g_decodes;
-    auto s = toStraightRgba(raw);
-    SDL_FreeSurface(raw);
-    if (s && mask_.empty()) buildMask(*s);
-    return s;
+    l.asked = true;
+    if (d.surface) adoptMask(d);
+    return d.surface;
 }
 
-void Picture::buildMask(const SDL_Surface& s) const {
-    if (w_ <= 0 || h_ <= 0 || s.w <= 0 || s.h <= 0) return;
-    double cell = std::max(1.0, std::ceil(std::max(w_, h_) / kMaskCells));
-    maskW_ = std::max(1, int(std::lround(w_ / cell)));
-    maskH_ = std::max(1, int(std::lround(h_ / cell)));
-    mask_ = alphaMask(s, maskW_, maskH_);
-    opaque_ = fullyOpaque(s);
+void Picture::prefetch(int level) const {
+    if (memory_ || level < 0 || level >= int(levels_.size()) || levels_[level].failed) return;
+    levels_[level].asked = true;
+    DecodePool::shared().prefetch(levels_[level].file, w_, h_);
+}
+
+void Picture::listed(int level) const {
+    if (memory_ || level < 0 || level >= int(levels_.size())) return;
+    const Level& l = levels_[level];
+    int64_t now = Runtime::exists() ? Runtime::get().now() : 0;
+    // Off the display as long as a renderer keeps an unused texture: it is likely gone.
+    bool away = now - l.listedAt >= Renderer::Limits{}.keepMs;
+    l.listedAt = now;
+    if (!l.asked || away) prefetch(level);
+}
+
+bool Picture::asked(int level) const {
+    return level >= 0 && level < int(levels_.size()) && (memory_ || levels_[level].asked);
+}
+
+void Picture::adoptMask(const PictureDecode& d) const {
+    if (!mask_.empty() || !d.masked) return;
+    mask_ = d.mask;
+    maskW_ = d.maskW, maskH_ = d.maskH;
+    opaque_ = d.opaque;
 }
 
 int Picture::alphaAt(double lx, double ly) const {
     if (!std::isfinite(lx) || !std::isfinite(ly) || w_ <= 0 || h_ <= 0) return 0;
     if (mask_.empty()) {
-        // Not drawn yet: the smallest level that reads makes the mask.
+        // A level on its way to the screen leaves the mask its drawing would; else the smallest
+        // level that reads makes it.
+        for (auto& l : levels_) {
+            PictureDecode d;
+            if (l.failed || memory_) continue;
+            if (DecodePool::shared().maskOf(l.file, w_, h_, d.mask, d.maskW, d.maskH, d.opaque)) {
+                d.masked = true;
+                adoptMask(d);
+                break;
+            }
+        }
         for (int i = 0; i < int(levels_.size()) && mask_.empty(); ++i) pixels(i);
         if (mask_.empty()) return 0;
     }
@@ -120,6 +166,16 @@ Bitmap::Bitmap(PicturePtr pic, bool centred) : pic_(std::move(pic)), centred_(ce
 void Bitmap::setPicture(PicturePtr pic) {
     pic_ = std::move(pic);
     markDisplayChanged();
+    if (onStage()) enteredStage();
+}
+
+void Bitmap::enteredStage() {
+    const Stage* s = stage();
+    if (!pic_ || !s) return;
+    // Hidden ones wait for the frame that lists them; a clear one is likely fading in.
+    for (const DisplayObject* o = this; o; o = o->parent())
+        if (!o->visible()) return;
+    pic_->listed(pic_->levelFor(s->ratio() * concatenatedMatrix().scale()));
 }
 
 Rect Bitmap::localBounds() const {
@@ -132,7 +188,11 @@ RasterRef Bitmap::rasterRef(double scale) const {
     if (!pic_) return {};
     RasterRef r;
     r.area = localBounds();
-    r.key = pic_->key(pic_->levelFor(scale));
+    int level = pic_->levelFor(scale);
+    r.key = pic_->key(level);
+    // Listed for a frame: the decode starts now, beside the rest of the frame's, not one after
+    // the other while the frame waits.
+    if (r.key) pic_->listed(level);
     if (pic_->opaque()) {
         r.opaque = true;
         r.fillRect = r.area;
@@ -142,6 +202,11 @@ RasterRef Bitmap::rasterRef(double scale) const {
 
 std::shared_ptr<SDL_Surface> Bitmap::rasterize(double scale) const {
     return pic_ ? pic_->pixels(pic_->levelFor(scale)) : nullptr;
+}
+
+void prefetchPictures(const Stage& stage) {
+    Matrix base{stage.ratio(), 0, 0, stage.ratio(), stage.offsetX(), stage.offsetY()};
+    for (auto& k : stage.children()) prefetchIn(*k, base * k->localMatrix(), 1.0);
 }
 
 bool Bitmap::hitLocal(double lx, double ly) const {

@@ -1,10 +1,12 @@
 #pragma once
 // Pictures and the leaf that shows one. A baked picture decodes only the level drawn, and only
-// while its texture is made; what stays is a small alpha mask for hit tests.
+// for its texture, ahead of the frame where it can (on the decode pool's threads); what stays is
+// a small alpha mask for hit tests.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/DecodePool.h"
 #include "platform/core/Display.h"
 
 namespace glimmer {
@@ -22,9 +24,17 @@ public:
     // The level to draw at this on-screen scale, chosen from the baked sizes without decoding.
     int levelFor(double scale) const;
     uint64_t key(int level) const;
-    // The pixels of a level, decoded anew (a picture from memory hands its own). Nothing is
-    // kept but the hit-test mask; a level that cannot be read is not chosen again.
+    // The pixels of a level, decoded anew (a picture from memory hands its own), or the decode
+    // prefetch() asked for, waited for if under way. Nothing is kept but the hit-test mask; a
+    // level that cannot be read is reported once and not chosen again.
     std::shared_ptr<SDL_Surface> pixels(int level) const;
+    // Decode the level on the pool's threads for a pixels() soon; the same pixels either way.
+    void prefetch(int level) const;
+    // The level was decoded or asked for before: its texture may well be up already.
+    bool asked(int level) const;
+    // The level is to be drawn: its decode is asked for unless its texture is likely up, that is
+    // unless it was asked for before and has not been off the display since for long.
+    void listed(int level) const;
     // Alpha 0..255 at a local point (origin top-left), 0 outside.
     int alphaAt(double lx, double ly) const;
     // Known once a level has been decoded: no pixel lets anything through.
@@ -40,8 +50,10 @@ private:
         double density = 1;
         uint64_t key = 0;
         mutable bool failed = false;
+        mutable bool asked = false;
+        mutable int64_t listedAt = 0;
     };
-    void buildMask(const SDL_Surface& s) const;
+    void adoptMask(const PictureDecode& d) const;
     std::vector<Level> levels_;
     std::shared_ptr<SDL_Surface> memory_;
     double w_ = 0, h_ = 0;
@@ -51,6 +63,11 @@ private:
 };
 
 using PicturePtr = std::shared_ptr<Picture>;
+
+class Stage;
+// The pictures the stage shows now, at the levels it would draw them, asked of the decode pool:
+// the first screen decodes while the window opens.
+void prefetchPictures(const Stage& stage);
 
 // A picture centred on its origin unless told otherwise.
 class Bitmap : public Leaf {
@@ -62,6 +79,9 @@ public:
     RasterRef rasterRef(double scale) const override;
     std::shared_ptr<SDL_Surface> rasterize(double scale) const override;
     bool hitLocal(double lx, double ly) const override;
+    // A picture put on the stage starts decoding at the level it is likely drawn at: a screen's
+    // pictures read while the rest of it is made, and while it fades in.
+    void enteredStage() override;
 
 private:
     PicturePtr pic_;

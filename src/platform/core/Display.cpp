@@ -149,6 +149,7 @@ void DisplayObject::listenersChanged(const std::string& type) {
 namespace {
 void notifyStage(DisplayObject* o, const char* type) {
     auto keep = o->weak().lock();
+    if (type == ev::AddedToStage) o->enteredStage();
     Event e(type);
     o->dispatchHere(e);
     // What leaves the display stops moving: a removed piece never finishes a tween later.

@@ -92,6 +92,8 @@ public:
     const std::shared_ptr<DisplayObject>& mask() const { return mask_; }
 
     virtual bool isContainer() const { return false; }
+    // Just put on the stage, before its added-to-stage listeners hear of it.
+    virtual void enteredStage() {}
 
     // The path of instance names from the stage ("pannel.playBtn"), unnamed parts as "#index".
     std::string path() const;

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include "platform/base/Trace.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/DecodePool.h"
 #include "platform/core/Library.h"
 #include "platform/core/Runtime.h"
 #include "platform/sdl/Demo.h"
@@ -52,6 +54,10 @@ void fitToDisplay(int& w, int& h) {
 // The SDL subsystems are shut down however runMain leaves.
 struct SdlSession {
     ~SdlSession() { SDL_Quit(); }
+};
+// Decodes still under way end before the libraries they read with are shut down.
+struct DecodeSession {
+    ~DecodeSession() { DecodePool::stopShared(); }
 };
 
 // Without a runtime folder no Wayland compositor can be reached, and libwayland says so on
@@ -170,6 +176,7 @@ int runMain(int argc, char** argv) {
     if (headless) prepareHeadlessEnvironment();
     else skipUnreachableWayland();
     SdlSession sdl;
+    DecodeSession decodes;
     setStopSignal(0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         if (headless) {
@@ -235,9 +242,16 @@ int runMain(int argc, char** argv) {
         return 0;
     }
 
+    std::shared_ptr<DisplayObject> root;
+    auto makeRoot = [&] {
+        if (g_factory && !o.demo) root = g_factory(o);
+        else root = makeDemoScene(rt);
+        if (root) rt.stage().addChild(root);
+    };
     std::unique_ptr<Window> window;
     if (headless) {
         layoutHeadless(rt, o);
+        makeRoot();
     } else {
         window = std::make_unique<Window>(rt);
         Window::Config wc;
@@ -248,6 +262,10 @@ int runMain(int argc, char** argv) {
         // Full screen unless a window is asked for, by --window or a --screen size.
         wc.fullscreen = o.fullscreen.value_or(!o.screenW);
         if (!pack.empty()) wc.iconPath = pack + "/icons/128.png";
+        wc.beforeRenderer = [&] {
+            makeRoot();
+            prefetchPictures(rt.stage());
+        };
         if (!window->open(wc, &why)) {
             std::fprintf(stderr,
                          "glimmerdell: no display available (%s); run with --headless --script FILE, or under "
@@ -256,11 +274,6 @@ int runMain(int argc, char** argv) {
             return 1;
         }
     }
-
-    std::shared_ptr<DisplayObject> root;
-    if (g_factory && !o.demo) root = g_factory(o);
-    else root = makeDemoScene(rt);
-    if (root) rt.stage().addChild(root);
 
     int rc = 0;
     if (headless) {

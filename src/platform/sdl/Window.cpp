@@ -53,6 +53,12 @@ bool Window::open(const Config& c, std::string* error) {
             trace("window: no icon from " + c.iconPath + ": " + IMG_GetError());
         }
     }
+    if (c.beforeRenderer) {
+        int pw = 0, ph = 0;
+        SDL_GetWindowSizeInPixels(win_, &pw, &ph);
+        if (pw > 0 && ph > 0) rt_.stage().setDeviceSize(pw, ph);
+        c.beforeRenderer();
+    }
     // Synced to the display where it has a refresh: no tearing, and a frame never runs ahead.
     if (!c.forceSoftware) ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!ren_ && !c.forceSoftware) ren_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_ACCELERATED);

@@ -28,6 +28,9 @@ public:
         std::string iconPath;       // a PNG for the title bar and task switcher
         bool hidden = false;        // benchmarks
         bool forceSoftware = false;
+        // Run once the window is there and the stage has its size, before the renderer starts
+        // (the longest part of opening): the first screen is made, and its pictures decode, meanwhile.
+        std::function<void()> beforeRenderer;
     };
     struct Stats {
         uint64_t frames = 0;   // runtime frames run
