@@ -68,5 +68,7 @@ function(glimmer_asset_script_tests)
   endforeach()
   add_test(NAME assets.numbers_puzzle COMMAND ${Python3_EXECUTABLE} -m unittest numbers_puzzle_test
     WORKING_DIRECTORY ${scripts})
+  # Half a minute: started among the first rather than last.
+  set_tests_properties(assets.numbers_puzzle PROPERTIES COST 30)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL glimmer_asset_script_tests)

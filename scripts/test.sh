@@ -31,8 +31,9 @@ step "clang-tidy"
 step "AddressSanitizer and UBSan build (clang)"
 seed_pack "$top/build-asan"
 CC=clang CXX=clang++ "$top/scripts/setup.sh" "$top/build-asan" "${debug[@]}" -DGLIMMER_SANITIZE=ON
+# The art scripts' checks (assets.*) run Python only, nothing of the build: once, above, is enough.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" -E '^soak\.'
+  ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" -E '^(soak|assets)\.'
 
 # The baker runs under ThreadSanitizer while it builds the pack, so the suppressions are needed
 # from the build on.

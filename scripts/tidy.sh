@@ -9,4 +9,9 @@ build=${1:-$top/build-test}
 folders=${2:-src|tests|tools|bench}
 jobs=${GLIMMER_JOBS:-$(nproc)}
 [ -f "$build/compile_commands.json" ] || { echo "tidy: no compile_commands.json in $build" >&2; exit 1; }
+# A test program compiled as one unit lists no test file of its own.
+if [[ "$folders" == *tests* ]] && grep -q '_tests\.dir/Unity/' "$build/compile_commands.json"; then
+  echo "tidy: $build compiles each test program as one unit; configure it with -DGLIMMER_TEST_UNITY=OFF to check the tests" >&2
+  exit 1
+fi
 run-clang-tidy -p "$build" -j "$jobs" -quiet "$top/($folders)/"

@@ -9,11 +9,11 @@ using namespace testing_app;
 
 namespace {
 
-struct Shape {
+struct ScreenShape {
     int w, h;
 };
 // a 16:10 desktop, 16:9, a 4:3 tablet and a 19.5:9 phone
-constexpr Shape kShapes[] = {{1280, 820}, {1920, 1080}, {2048, 1536}, {2340, 1080}};
+constexpr ScreenShape kShapes[] = {{1280, 820}, {1920, 1080}, {2048, 1536}, {2340, 1080}};
 
 // Around the stage's centre: 21:9 shows 1913 units across, 4:3 960 down.
 constexpr double kReachW = 2000, kReachH = 1000;

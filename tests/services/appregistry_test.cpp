@@ -14,11 +14,7 @@ namespace glimmer {
 namespace {
 
 using testing_support::TempDir;
-
-void spit(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::trunc) << text;
-}
+using testing_support::writeFile;
 
 std::string entry(const std::string& exec, const std::string& extra = "") {
     return "[Desktop Entry]\nType=Application\nName=Promoted\nExec=" + exec + "\n" + extra;
@@ -34,14 +30,14 @@ struct Desktop {
 
 TEST(AppRegistry, DesktopEntriesOfTheApplicationFoldersAreTheInstalledApps) {
     Desktop d;
-    spit(d.system() + "/com.quillonmedia.wavelark.desktop", entry("/bin/true"));
-    spit(d.user() + "/com.quillonmedia.pony.desktop", entry("/bin/true"));
+    writeFile(d.system() + "/com.quillonmedia.wavelark.desktop", entry("/bin/true"));
+    writeFile(d.user() + "/com.quillonmedia.pony.desktop", entry("/bin/true"));
     // The user's hidden entry takes the system's away, as it does from the desktop's menus.
-    spit(d.system() + "/com.quillonmedia.fairy.desktop", entry("/bin/true"));
-    spit(d.user() + "/com.quillonmedia.fairy.desktop", entry("/bin/true", "Hidden=true\n"));
-    spit(d.user() + "/com.quillonmedia.broken.desktop", "not a desktop entry");
-    spit(d.user() + "/com.quillonmedia.readme.txt", "");
-    spit(d.user() + "/sub/com.quillonmedia.nested.desktop", entry("/bin/true"));
+    writeFile(d.system() + "/com.quillonmedia.fairy.desktop", entry("/bin/true"));
+    writeFile(d.user() + "/com.quillonmedia.fairy.desktop", entry("/bin/true", "Hidden=true\n"));
+    writeFile(d.user() + "/com.quillonmedia.broken.desktop", "not a desktop entry");
+    writeFile(d.user() + "/com.quillonmedia.readme.txt", "");
+    writeFile(d.user() + "/sub/com.quillonmedia.nested.desktop", entry("/bin/true"));
     DesktopAppRegistry apps = d.registry();
     EXPECT_TRUE(apps.isReady());
     EXPECT_EQ(apps.installed(), (std::vector<std::string>{"com.quillonmedia.pony", "com.quillonmedia.wavelark"}));
@@ -60,8 +56,8 @@ TEST(AppRegistry, DesktopEntriesOfTheApplicationFoldersAreTheInstalledApps) {
 
 TEST(AppRegistry, AnIdThatCouldNameAnotherPathIsNeverLookedUp) {
     Desktop d;
-    spit(d.dir / "home/evil.desktop", entry("/bin/true"));
-    spit(d.user() + "/.hidden.desktop", entry("/bin/true"));
+    writeFile(d.dir / "home/evil.desktop", entry("/bin/true"));
+    writeFile(d.user() + "/.hidden.desktop", entry("/bin/true"));
     DesktopAppRegistry apps = d.registry();
     for (const char* id : {"../evil", ".hidden", "/tmp/evil", "com.a b", "com.a\n", "com.a;b"}) {
         EXPECT_FALSE(isDesktopAppId(id)) << id;
@@ -75,7 +71,7 @@ TEST(AppRegistry, ALaunchRunsTheEntrysProgramWithoutAShell) {
     Desktop d;
     const std::string mark = d.dir / "launched";
     // A shell would expand "$HOME" and end the command at the semicolon.
-    spit(d.user() + "/com.quillonmedia.pony.desktop", entry("/usr/bin/touch " + mark + "-$HOME;b " + mark + "-c"));
+    writeFile(d.user() + "/com.quillonmedia.pony.desktop", entry("/usr/bin/touch " + mark + "-$HOME;b " + mark + "-c"));
     DesktopAppRegistry apps = d.registry();
     ASSERT_TRUE(apps.launch("com.quillonmedia.pony"));
     bool made = false;

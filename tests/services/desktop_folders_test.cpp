@@ -13,18 +13,9 @@ namespace glimmer {
 namespace {
 
 using testing_support::TempDir;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-    makeDirs(std::filesystem::path(path).parent_path().string());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+using testing_support::bytesOf;
+using testing_support::slurp;
+using testing_support::writeFile;
 
 // A home folder with the given environment; unset names are absent.
 struct Home {
@@ -49,7 +40,7 @@ constexpr const char* kGermanUserDirs =
 
 TEST(DesktopFolders, PicturesGoToTheLocalisedPicturesFolderAndTheOverrideKeepsItsOwn) {
     Home home;
-    spit(home.dir / ".config/user-dirs.dirs", kGermanUserDirs);
+    writeFile(home.dir / ".config/user-dirs.dirs", kGermanUserDirs);
     EXPECT_EQ(documentsFolder("", home.env()), home.dir / "Dokumente");
     EXPECT_EQ(picturesFolder(home.env()), home.dir / "Bilder");
 
@@ -75,7 +66,7 @@ TEST(DesktopFolders, PicturesGoToTheLocalisedPicturesFolderAndTheOverrideKeepsIt
 TEST(DesktopFolders, WithoutUserDirsThePicturesFolderIsPicturesInTheHome) {
     Home home;
     EXPECT_EQ(picturesFolder(home.env()), home.dir / "Pictures");
-    spit(home.dir / ".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"relative/Bilder\"\n");
+    writeFile(home.dir / ".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"relative/Bilder\"\n");
     EXPECT_EQ(picturesFolder(home.env()), home.dir / "Pictures");
 }
 
@@ -86,7 +77,7 @@ TEST(DesktopFolders, StateLivesUnderTheAppIdOfTheDataHome) {
     EXPECT_EQ(dataFolder("", home.env()), home.dir / "data/glimmerdell");
     EXPECT_TRUE(std::filesystem::is_directory(home.dir / "data/glimmerdell"));
     // An override is taken as it is and nothing is moved into it.
-    spit(home.dir / "data/Quillon Media/Glimmerdell/myDataGlimmerdell.json", "{}");
+    writeFile(home.dir / "data/Quillon Media/Glimmerdell/myDataGlimmerdell.json", "{}");
     EXPECT_EQ(dataFolder(home.dir / "elsewhere/", home.env()), home.dir / "elsewhere");
     EXPECT_TRUE(home.dir.entries("elsewhere").empty());
 }
@@ -102,7 +93,7 @@ TEST(DesktopFolders, OldStateMovesOnceWholeAndIntact) {
         {"notifications.json", R"({"reminders":[]})"},
         {"glimmerdellInstall.json", R"({"clientId":"abc"})"},
     };
-    for (auto& [name, bytes] : files) spit(old + "/" + name, bytes);
+    for (auto& [name, bytes] : files) writeFile(old + "/" + name, bytes);
 
     const std::string now = dataFolder("", home.env());
     EXPECT_EQ(now, home.dir / "share/glimmerdell");
@@ -111,17 +102,17 @@ TEST(DesktopFolders, OldStateMovesOnceWholeAndIntact) {
     EXPECT_FALSE(std::filesystem::exists(home.dir / "share/Quillon Media"));
 
     // Once only: a later start finds nothing to move and changes nothing.
-    spit(now + "/myDataGlimmerdell.json", R"({"hair":6})");
+    writeFile(now + "/myDataGlimmerdell.json", R"({"hair":6})");
     EXPECT_EQ(dataFolder("", home.env()), now);
     EXPECT_EQ(slurp(now + "/myDataGlimmerdell.json"), R"({"hair":6})");
 }
 
 TEST(DesktopFolders, AMoveIntoAnExistingFolderNeverReplacesAFile) {
     TempDir root;
-    spit(root / "old/myDataGlimmerdell.json", "old progress");
-    spit(root / "old/notifications.json", "old schedule");
-    spit(root / "old/sub/keep.txt", "a folder moves whole");
-    spit(root / "new/myDataGlimmerdell.json", "newer progress");
+    writeFile(root / "old/myDataGlimmerdell.json", "old progress");
+    writeFile(root / "old/notifications.json", "old schedule");
+    writeFile(root / "old/sub/keep.txt", "a folder moves whole");
+    writeFile(root / "new/myDataGlimmerdell.json", "newer progress");
 
     auto moved = moveDataFolder(root / "old", root / "new");
     EXPECT_EQ(moved, (std::vector<std::string>{"notifications.json", "sub"}));

@@ -19,8 +19,7 @@ namespace {
 using testing_support::TempDir;
 using testing_support::slurp;
 using testing_support::spit;
-
-std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+using testing_support::bytesOf;
 
 std::vector<std::string> fileRecordsSince(size_t mark) {
     std::vector<std::string> out;

@@ -296,7 +296,7 @@ TEST_F(DesktopService, AServiceWithoutActionsShowsTheReminderWithoutButtons) {
     EXPECT_TRUE(shown.back().actions.empty());
 }
 
-constexpr int64_t kDay = 24LL * 60 * 60 * 1000;
+constexpr int64_t kOneDay = 24LL * 60 * 60 * 1000;
 constexpr const char* kAppId = "com.quillonmedia.glimmerdell";
 
 // The schedule as the game leaves it when it closes.
@@ -318,9 +318,9 @@ std::vector<int> scheduledIds(const std::string& dir) {
 }
 
 const std::vector<Reminder> kSeries = {
-    {2000, kNow + 1 * kDay, "Glimmerdell", "Let's have more fun!", "Cool!", "1"},
-    {3000, kNow + 2 * kDay, "Glimmerdell", "Discover more Princess gifts!", "Cool!", "2"},
-    {4000, kNow + 3 * kDay, "Glimmerdell", "Help the Princess solve more puzzles!", "Cool!", "3"},
+    {2000, kNow + 1 * kOneDay, "Glimmerdell", "Let's have more fun!", "Cool!", "1"},
+    {3000, kNow + 2 * kOneDay, "Glimmerdell", "Discover more Princess gifts!", "Cool!", "2"},
+    {4000, kNow + 3 * kOneDay, "Glimmerdell", "Help the Princess solve more puzzles!", "Cool!", "3"},
 };
 
 TEST_F(DesktopService, TheTimersModeShowsTheLatestDueReminderOnceAndAClickStartsTheGame) {
@@ -333,7 +333,7 @@ TEST_F(DesktopService, TheTimersModeShowsTheLatestDueReminderOnceAndAClickStarts
     });
     DesktopNotifications timer(data_.path());
     timer.setDesktopEntry(kAppId);
-    auto d = timer.deliverDue(kNow + 2 * kDay + 1000, 15000, [&](const std::string& extra) { launched.push_back(extra); });
+    auto d = timer.deliverDue(kNow + 2 * kOneDay + 1000, 15000, [&](const std::string& extra) { launched.push_back(extra); });
     child.join();
 
     ASSERT_TRUE(d.shown);
@@ -350,7 +350,7 @@ TEST_F(DesktopService, TheTimersModeShowsTheLatestDueReminderOnceAndAClickStarts
     EXPECT_EQ(scheduledIds(data_.path()), std::vector<int>{4000});
 
     DesktopNotifications again(data_.path());
-    auto second = again.deliverDue(kNow + 2 * kDay + 2000, 0, nullptr);
+    auto second = again.deliverDue(kNow + 2 * kOneDay + 2000, 0, nullptr);
     EXPECT_FALSE(second.shown);
     EXPECT_EQ(server_->shown().size(), seen + 1);
 }
@@ -362,7 +362,7 @@ TEST_F(DesktopService, WithoutANotificationServiceDueRemindersStayDue) {
     if (const char* r = std::getenv("XDG_RUNTIME_DIR")) runtime = r;
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     setenv("XDG_RUNTIME_DIR", data_.path().c_str(), 1);  // a runtime folder without a bus
-    auto d = DesktopNotifications(data_.path()).deliverDue(kNow + 2 * kDay + 1000, 0, nullptr);
+    auto d = DesktopNotifications(data_.path()).deliverDue(kNow + 2 * kOneDay + 1000, 0, nullptr);
     setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
     if (runtime) setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
     else unsetenv("XDG_RUNTIME_DIR");
@@ -372,7 +372,7 @@ TEST_F(DesktopService, WithoutANotificationServiceDueRemindersStayDue) {
 
     // The next run with a service shows what has been waiting.
     DesktopNotifications later(data_.path());
-    auto shownLater = later.deliverDue(kNow + 2 * kDay + 5000, 0, nullptr);
+    auto shownLater = later.deliverDue(kNow + 2 * kOneDay + 5000, 0, nullptr);
     ASSERT_TRUE(shownLater.shown);
     EXPECT_EQ(shownLater.shown->id, 3000);
 }
@@ -383,7 +383,7 @@ TEST_F(DesktopService, TheTimersModeLeavesTheScheduleToARunningGame) {
     game.start(nullptr);  // the game is open and owns the schedule
     size_t seen = server_->shown().size();
     DesktopNotifications timer(data_.path());
-    auto d = timer.deliverDue(kNow + 2 * kDay + 1000, 0, nullptr);
+    auto d = timer.deliverDue(kNow + 2 * kOneDay + 1000, 0, nullptr);
     EXPECT_FALSE(d.shown);
     EXPECT_EQ(server_->shown().size(), seen);
     EXPECT_EQ(scheduledIds(data_.path()), (std::vector<int>{2000, 3000, 4000}));
@@ -430,7 +430,7 @@ TEST_F(DeliveryProcess, AReminderDueWhileTheGameIsClosedIsDeliveredOnce) {
     EXPECT_EQ(scheduledIds(data_.path()).size(), 17u);
 
     size_t seen = server_->shown().size();
-    pid_t timer = start(T + 2 * kDay, {"--deliver-reminders", "--trace", data_ / "deliver.jsonl"});
+    pid_t timer = start(T + 2 * kOneDay, {"--deliver-reminders", "--trace", data_ / "deliver.jsonl"});
     auto shown = server_->awaitShown(seen);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->summary, "Glimmerdell");
@@ -441,7 +441,7 @@ TEST_F(DeliveryProcess, AReminderDueWhileTheGameIsClosedIsDeliveredOnce) {
     EXPECT_EQ(scheduledIds(data_.path()).size(), 15u);  // the 1-day and 2-day reminders are done
 
     // The next run of the timer that day finds nothing due.
-    ASSERT_EQ(finish(start(T + 2 * kDay + 3600 * 1000, {"--deliver-reminders"})), 0);
+    ASSERT_EQ(finish(start(T + 2 * kOneDay + 3600 * 1000, {"--deliver-reminders"})), 0);
     EXPECT_EQ(server_->shown().size(), seen + 1);
 }
 

@@ -115,9 +115,9 @@ TEST(Settings, AFileTooDeepOrTooLargeIsOneLineOnStderrAndInTheTraceAndTheDefault
         spit(dir / "settings.json", c.content);
         size_t mark = Trace::get().history().size();
         FileSettings s(dir / "settings.json");
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         EXPECT_FALSE(s.load());
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = ::testing::internal::GetCapturedStderr();
         expectAllDefaults(s);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_NE(err.find(dir / "settings.json"), std::string::npos) << err;
