@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 #include "platform/base/Trace.h"
 #include "platform/core/ContentKey.h"
@@ -16,9 +18,11 @@ namespace glimmer {
 namespace {
 std::function<std::string(const std::string&)> g_fontResolver;
 
-// Open fonts by file and pixel size, closed when the process ends.
+// Open fonts by file, pixel size and outline, closed when the process ends. An outlined face is
+// a font of its own: switching a font's outline empties its glyph cache, so every text would
+// draw its glyphs from the outlines anew, twice.
 struct FontCache {
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts;
     ~FontCache() {
         for (auto& [k, f] : fonts)
             if (f) TTF_CloseFont(f);
@@ -33,12 +37,13 @@ std::string fontFile(const std::string& family) {
     return file.empty() ? family : file;
 }
 
-TTF_Font* fontFor(const std::string& file, int px) {
+TTF_Font* fontFor(const std::string& file, int px, int outline = 0) {
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
-    auto key = std::make_pair(file, px);
+    auto key = std::make_tuple(file, px, outline);
     if (auto it = g_fonts.find(key); it != g_fonts.end()) return it->second;
     TTF_Font* f = TTF_OpenFont(file.c_str(), px);
     if (!f) trace("text: cannot open font " + file);
+    if (f && outline > 0) TTF_SetFontOutline(f, outline);
     g_fonts[key] = f;
     return f;
 }
@@ -184,11 +189,10 @@ std::shared_ptr<SDL_Surface> TextField::rasterize(double scale) const {
         };
         SDL_Color c{style_.color.r, style_.color.g, style_.color.b, 255};
         SDL_Surface* fill = rgba(TTF_RenderUTF8_Blended(f, line.c_str(), c));
-        if (outline > 0) {
-            TTF_SetFontOutline(f, outline);
+        TTF_Font* ringFont = outline > 0 ? fontFor(L->fontFile, L->px, outline) : nullptr;
+        if (ringFont) {
             SDL_Color oc{style_.outlineColor.r, style_.outlineColor.g, style_.outlineColor.b, 255};
-            SDL_Surface* ring = rgba(TTF_RenderUTF8_Blended(f, line.c_str(), oc));
-            TTF_SetFontOutline(f, 0);
+            SDL_Surface* ring = rgba(TTF_RenderUTF8_Blended(ringFont, line.c_str(), oc));
             if (ring && fill) openCounters(ring, fill, outline);
             blit(ring, x - outline, y - outline);
         }
