@@ -66,11 +66,14 @@ DisplayObject* pick(DisplayObject* o, double sx, double sy, bool& leafHit) {
     }
     bool self = o->mouseEnabled();
     if (!self && !c->mouseChildren()) return nullptr;
-    auto kids = c->children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        if (it->get() == o->mask().get()) continue;
+    // Searching runs no handler, so the children stay as they are: no copy of the list.
+    const auto& kids = c->children();
+    const DisplayObject* ownMask = o->mask().get();
+    for (size_t i = kids.size(); i-- > 0;) {
+        DisplayObject* kid = kids[i].get();
+        if (kid == ownMask) continue;
         bool childLeaf = false;
-        DisplayObject* t = pick(it->get(), sx, sy, childLeaf);
+        DisplayObject* t = pick(kid, sx, sy, childLeaf);
         if (t) return (c->mouseChildren() || !self) ? t : o;
         if (childLeaf && self) return o;
     }
@@ -124,9 +127,10 @@ void Stage::pointerMove(int id, double x, double y) {
             Event out(ev::PointerOut, true);
             out.stageX = x, out.stageY = y, out.pointerId = id;
             dispatchAlongPath(before.get(), out);
+            // Its handlers may have changed the display or the fingers.
+            t = targetUnder(x, y);
+            it = fingers_.find(id);
         }
-        t = targetUnder(x, y);
-        it = fingers_.find(id);
         if (it != fingers_.end()) {
             it->second.over = t->weak();
             it->second.x = x, it->second.y = y;
