@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every check: the debug build with g++ (warnings are errors) and its
-# tests, clang-tidy over its sources, the tests again in a clang build under AddressSanitizer
-# and UBSan, the threaded services (the mixer's callback, the baker's pool) under
+# tests, the tests again in a clang build under AddressSanitizer and UBSan, clang-tidy over the
+# sources, the threaded services (the mixer's callback, the baker's pool) under
 # ThreadSanitizer, then a minute of fuzzing for each reader of outside input. GLIMMER_JOBS caps
 # the parallel jobs (default: every core).
 set -euo pipefail
@@ -20,12 +20,9 @@ seed_pack() {
 
 step "debug build"
 "$top/scripts/setup.sh" "$top/build-test" "${debug[@]}"
-ctest --test-dir "$top/build-test" --output-on-failure -j "$jobs"
-
-# The game's and the tools' sources; the tests' own are checked on demand (scripts/tidy.sh), to
-# keep the whole run within a 2-core machine's budget.
-step "clang-tidy"
-"$top/scripts/tidy.sh" "$top/build-test" 'src|tools'
+# One more than the cores: the window memory run (soak.window_memory) spends its two minutes
+# mostly waiting on the clock, about a fifth of a core, and would hold a whole one.
+ctest --test-dir "$top/build-test" --output-on-failure -j "$((jobs + 1))"
 
 # Built with clang, so that one build checks both the sanitizers and the second compiler.
 step "AddressSanitizer and UBSan build (clang)"
@@ -34,6 +31,13 @@ CC=clang CXX=clang++ "$top/scripts/setup.sh" "$top/build-asan" "${debug[@]}" -DG
 # The art scripts' checks (assets.*) run Python only, nothing of the build: once, above, is enough.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" -E '^(soak|assets)\.'
+
+# The game's and the tools' sources; the tests' own are checked on demand (scripts/tidy.sh), to
+# keep the whole run within a 2-core machine's budget. It reads the clang build's commands, so
+# the standard headers and json come from that build's precompiled headers: a fifth less time
+# than parsing them again for every file.
+step "clang-tidy"
+"$top/scripts/tidy.sh" "$top/build-asan" 'src|tools'
 
 # The baker runs under ThreadSanitizer while it builds the pack, so the suppressions are needed
 # from the build on.
