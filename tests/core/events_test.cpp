@@ -74,6 +74,41 @@ TEST(Events, TapNeedsDownAndUpOnTheSameObject) {
     EXPECT_EQ(taps, 1);
 }
 
+// The handlers of the pointer leaving one object may change what lies under the finger: the
+// move then goes to what is there after them, and the finger is over that from then on.
+TEST(Events, AMoveGoesToWhatAPointerOutHandlerLeavesUnderTheFinger) {
+    struct Case {
+        const char* change;
+        const char* moveOn;  // the name of the move's target ("" is the stage)
+    };
+    for (const Case& c : {Case{"cover", "cover"}, Case{"remove", ""}, Case{"none", "b"}}) {
+        Runtime rt;
+        auto a = square("a", 100, 100), b = square("b", 400, 100), cover = square("cover", 400, 100);
+        rt.stage().addChild(a);
+        rt.stage().addChild(b);
+        std::string change = c.change;
+        int outs = 0;
+        a->on(ev::PointerOut, [&](Event&) {
+            ++outs;
+            if (change == "cover") rt.stage().addChild(cover);
+            if (change == "remove") b->removeFromParent();
+        });
+        b->on(ev::PointerOut, [&](Event&) { ++outs; });
+        cover->on(ev::PointerOut, [&](Event&) { ++outs; });
+        std::vector<std::string> moves;
+        rt.stage().on(ev::PointerMove, [&](Event& e) {
+            auto* t = dynamic_cast<DisplayObject*>(e.target);
+            moves.push_back(t ? t->name() : "?");
+        });
+        rt.stage().pointerDown(0, 100, 100);
+        rt.stage().pointerMove(0, 400, 100);
+        rt.stage().pointerMove(0, 401, 100);
+        std::vector<std::string> want{c.moveOn, c.moveOn};
+        EXPECT_EQ(moves, want) << c.change;
+        EXPECT_EQ(outs, 1) << c.change;  // the second move stays over the same object
+    }
+}
+
 TEST(Events, OverlayInFrontTakesTheTapAndInvisibleDoesNot) {
     Runtime rt;
     auto under = square("under", 300, 300);
