@@ -56,6 +56,7 @@ public:
         size_t decodes = 0;
     };
     std::vector<Parts> parts;
+    int held = 0, holding = 0, longestHold = 0;
 
 private:
     void frame() {
@@ -68,7 +69,12 @@ private:
         rt_.advanceFrames(1);
         p.at = rt_.now();
         p.advance = since(t), t = clock::now();
-        if (r_.planStage(rt_.stage(), rt_.now()) == Renderer::Plan::Draw || !cached_) {
+        const Renderer::Plan plan = r_.planStage(rt_.stage(), rt_.now());
+        // Frames in a row that leave the last one up while a new screen is made ready.
+        holding = plan == Renderer::Plan::Hold ? holding + 1 : 0;
+        held += plan == Renderer::Plan::Hold;
+        longestHold = std::max(longestHold, holding);
+        if (plan == Renderer::Plan::Draw || !cached_) {
             p.plan = since(t), t = clock::now();
             r_.drawPlanned();
             uint32_t px;
@@ -149,6 +155,8 @@ void round(benchmark::State& state) {
             state.counters["longest_after_first_ms"] = *std::max_element(rest, host.ms.end());
             state.counters["over_50ms_after_first"] = double(std::count_if(rest, host.ms.end(), [](double v) { return v > 50.0; }));
         }
+        state.counters["held_frames"] = host.held;
+        state.counters["longest_hold_frames"] = host.longestHold;
         // What the long frames did: every one over 50 ms, and the five longest of the round.
         std::vector<size_t> order(host.ms.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
