@@ -25,7 +25,9 @@ namespace {
 
 // RewardPaced: the reward at the display's 60 frames a second, drawn when the window would draw
 // it (frames where only the sparkle moved wait for the next); the time is per display frame.
-enum Scene { Empty, Sprites, Reward, RewardPaced };
+// ScreenCopy: one screen-sized texture copied whole, then presented: the least a frame showing a
+// full-screen picture can cost, and what a frame from the layer cache starts from.
+enum Scene { Empty, Sprites, Reward, RewardPaced, ScreenCopy };
 
 // The app at its reward, made once for the whole run.
 struct App {
@@ -86,6 +88,19 @@ void drawFrames(benchmark::State& state, SDL_Renderer* ren, bool window, Scene s
         sc = benchscene::build(*sideRt, true);
     }
     Stage& stage = scene == Sprites ? sideRt->stage() : a.rt.stage();
+    SDL_Texture* screen = nullptr;
+    if (scene == ScreenCopy) {
+        screen = SDL_CreateTexture(ren, format ? format : uint32_t(SDL_PIXELFORMAT_ARGB8888), SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!screen) {
+            state.SkipWithError(SDL_GetError());
+            return;
+        }
+        SDL_SetTextureBlendMode(screen, SDL_BLENDMODE_NONE);
+        SDL_SetRenderTarget(ren, screen);
+        SDL_SetRenderDrawColor(ren, 42, 27, 61, 255);
+        SDL_RenderClear(ren);
+        SDL_SetRenderTarget(ren, nullptr);
+    }
     {
         Renderer r(ren);
         // As the window draws: still layers from the layer cache.
@@ -98,6 +113,8 @@ void drawFrames(benchmark::State& state, SDL_Renderer* ren, bool window, Scene s
             if (scene == Empty) {
                 SDL_SetRenderDrawColor(ren, 42, 27, 61, 255);
                 SDL_RenderClear(ren);
+            } else if (scene == ScreenCopy) {
+                SDL_RenderCopy(ren, screen, nullptr, nullptr);
             } else if (scene == RewardPaced) {
                 a.rt.advanceFrames(1);
                 if (r.planStage(stage, a.rt.now()) != Renderer::Plan::Draw) return;
@@ -141,6 +158,7 @@ void drawFrames(benchmark::State& state, SDL_Renderer* ren, bool window, Scene s
         // the whole frame and repaints where it changed).
         state.counters["dirty_px"] = double(r.stats().dirtyPixels);
     }
+    if (screen) SDL_DestroyTexture(screen);
 }
 
 void software(benchmark::State& state, Scene scene) {
@@ -182,10 +200,12 @@ void sizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK_CAPTURE(window, empty, Empty)->Apply(sizes);
+BENCHMARK_CAPTURE(window, screen_copy, ScreenCopy)->Apply(sizes);
 BENCHMARK_CAPTURE(window, sprites40, Sprites)->Apply(sizes);
 BENCHMARK_CAPTURE(window, reward, Reward)->Apply(sizes);
 BENCHMARK_CAPTURE(window, reward_paced, RewardPaced)->Apply(sizes);
 BENCHMARK_CAPTURE(software, empty, Empty)->Apply(sizes);
+BENCHMARK_CAPTURE(software, screen_copy, ScreenCopy)->Apply(sizes);
 BENCHMARK_CAPTURE(software, sprites40, Sprites)->Apply(sizes);
 BENCHMARK_CAPTURE(software, reward, Reward)->Apply(sizes);
 BENCHMARK_CAPTURE(software, reward_paced, RewardPaced)->Apply(sizes);

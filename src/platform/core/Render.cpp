@@ -307,6 +307,7 @@ void Renderer::drawPlanned() {
     const size_t n = items_.size();
     stats_.hidden = shownFrom_;
     stats_.dirtyPixels = 0;
+    for (size_t i = shownFrom_; i < n; ++i) items_[i].box = bounds(items_[i]);
     // Leaves at the head of the frame that the copy of the cache shows.
     size_t fromCache = 0;
     if (cacheOn_ && !baseClip_.on) fromCache = partial_ ? cachePartly() : cacheHead();
@@ -326,12 +327,16 @@ void Renderer::drawPlanned() {
     holdingSince_ = -1;
 }
 
+// The cache was painted for this target and border.
+bool Renderer::cacheFits() const {
+    return cache_ && cacheW_ == targetW_ && cacheH_ == targetH_ && equal(border_, cachedBorder_);
+}
+
 size_t Renderer::cachePartly() {
     const size_t n = items_.size() - shownFrom_;
     const double whole = double(targetW_) * double(targetH_);
-    bool sameTarget = cache_ && cacheW_ == targetW_ && cacheH_ == targetH_ && equal(border_, cachedBorder_);
     bool held = false;
-    if (sameTarget && cacheValid_) {
+    if (cacheFits() && cacheValid_) {
         // The cache holds the last frame: only what changed since is painted into it again.
         auto d = dirtyAgainst(cached_);
         if (double(pixelsOf(d)) <= kPartialAtMost * whole) held = updateCache(d);
@@ -350,8 +355,7 @@ size_t Renderer::cacheHead() {
         while (k < with.size() && shownFrom_ + k < n && items_[shownFrom_ + k].same(with[k])) ++k;
         return k;
     };
-    bool sameTarget = cache_ && cacheW_ == targetW_ && cacheH_ == targetH_ && equal(border_, cachedBorder_);
-    size_t held = sameTarget && cacheValid_ ? common(cached_) : 0;
+    size_t held = cacheFits() && cacheValid_ ? common(cached_) : 0;
     // The head of the frame that also stood at the head of the last one: it stands still.
     size_t settled = haveLast_ && equal(border_, lastBorder_) ? common(last_) : 0;
     if (cacheValid_ && held == cached_.size() && held > 0 && settled <= held) {
@@ -392,8 +396,7 @@ std::vector<SDL_Rect> Renderer::dirtyAgainst(const std::vector<Item>& was) const
     while (tail < n - head && tail < m - head && now[n - 1 - tail].same(was[m - 1 - tail])) ++tail;
     std::vector<SDL_Rect> areas;
     auto add = [&](const Item& it) {
-        SDL_Rect b = bounds(it);
-        if (b.w > 0 && b.h > 0) areas.push_back(b);
+        if (it.box.w > 0 && it.box.h > 0) areas.push_back(it.box);
     };
     if (n - tail - head == m - tail - head) {
         // One for one (things moved, nothing came or went): only the pairs that differ.
@@ -471,17 +474,18 @@ bool Renderer::paintIntoCache(size_t count, const std::vector<SDL_Rect>* areas) 
         SDL_SetRenderDrawColor(r_, border_.r, border_.g, border_.b, 255);
         SDL_RenderClear(r_);
         paint(shownFrom_, end, nullptr);
-    }
-    for (const SDL_Rect& a : areas ? *areas : std::vector<SDL_Rect>{}) {
-        size_t from = coverOf(a, shownFrom_, end);
-        if (from == end) {
-            // A clear ignores the clip: the border goes down as a rectangle.
-            SDL_SetRenderDrawColor(r_, border_.r, border_.g, border_.b, 255);
-            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-            SDL_RenderFillRect(r_, &a);
-            from = shownFrom_;
+    } else {
+        for (const SDL_Rect& a : *areas) {
+            size_t from = coverOf(a, shownFrom_, end);
+            if (from == end) {
+                // A clear ignores the clip: the border goes down as a rectangle.
+                SDL_SetRenderDrawColor(r_, border_.r, border_.g, border_.b, 255);
+                SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+                SDL_RenderFillRect(r_, &a);
+                from = shownFrom_;
+            }
+            paint(from, end, &a);
         }
-        paint(from, end, &a);
     }
     SDL_SetRenderTarget(r_, was);
     cached_.assign(items_.begin() + long(shownFrom_), items_.begin() + long(end));
@@ -518,7 +522,7 @@ bool Renderer::updateCache(const std::vector<SDL_Rect>& areas) {
     for (auto& a : areas) stats_.dirtyPixels += uint64_t(a.w) * uint64_t(a.h);
     // Leaves that reach no changed area are shown from the cache as they were.
     for (size_t i = shownFrom_; i < items_.size(); ++i) {
-        SDL_Rect b = bounds(items_[i]);
+        const SDL_Rect& b = items_[i].box;
         bool reached = false;
         for (auto& a : areas) reached = reached || SDL_HasIntersection(&a, &b);
         stats_.cached += reached ? 0 : 1;
@@ -557,8 +561,7 @@ void Renderer::paint(size_t from, size_t to, const SDL_Rect* area) {
                 if (!SDL_IntersectRect(&a, &c, &both)) continue;
                 a = both;
             }
-            SDL_Rect b = bounds(it);
-            if (!SDL_HasIntersection(&a, &b)) continue;
+            if (!SDL_HasIntersection(&a, &it.box)) continue;
             want = {true, a.x, a.y, a.w, a.h};
         }
         if (!(want == now)) {

@@ -17,6 +17,8 @@
 // the list that stood still, and what moves is painted over the copy. Either way the pixels are
 // the ones painting everything would give, but for a rare edge lying exactly on a pixel centre,
 // which a GPU's texture target may round to the other side.
+#include <SDL2/SDL_rect.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -127,6 +129,7 @@ private:
         RasterRef ref;
         Clip clip;
         bool particle = false;  // art of a particle canvas
+        SDL_Rect box{0, 0, 0, 0};  // where it can touch the target; set for the seen leaves of a drawn frame
         // Paints the same pixels as `o` (the leaf itself may be another with equal content).
         bool same(const Item& o) const;
     };
@@ -148,6 +151,7 @@ private:
     void keepTexturesOf(size_t from, size_t to);
     // Where a leaf can touch the target, in whole pixels.
     SDL_Rect bounds(const Item& it) const;
+    bool cacheFits() const;
     // Where the frame laid out differs from `was`, the seen part of a frame painted before.
     std::vector<SDL_Rect> dirtyAgainst(const std::vector<Item>& was) const;
     static std::vector<SDL_Rect> merged(std::vector<SDL_Rect> areas);
