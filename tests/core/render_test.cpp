@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/core/ContentKey.h"
 #include "platform/core/Library.h"
 #include "platform/core/Render.h"
 #include "platform/core/Runtime.h"
@@ -527,4 +529,135 @@ TEST(Render, AWholeFrameCacheRepaintsOnlyWhereTheFrameChanged) {
             }
         }
     }
+}
+
+namespace {
+// A square whose pixels come from a read the test finishes when it likes, as a picture's decode
+// on the pool's threads does.
+class SlowSquare : public Leaf {
+public:
+    SlowSquare(uint32_t rgb, int side) : rgb_(rgb), side_(side) {}
+    Rect localBounds() const override { return {0, 0, double(side_), double(side_)}; }
+    RasterRef rasterRef(double) const override {
+        RasterRef r;
+        r.area = {0, 0, double(side_), double(side_)};
+        r.key = ContentKey("slow square").add(uint64_t(rgb_)).add(side_).value();
+        return r;
+    }
+    std::shared_ptr<SDL_Surface> rasterize(double) const override {
+        ++rasterized;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side_, side_, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, rgb_ >> 16, (rgb_ >> 8) & 0xFF, rgb_ & 0xFF, 255));
+        return std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface);
+    }
+    void readAhead(double) const override { ++readsAsked; }
+    bool ready(double) const override { return readDone; }
+    bool readDone = false;
+    mutable int readsAsked = 0, rasterized = 0;
+
+private:
+    uint32_t rgb_;
+    int side_;
+};
+
+std::vector<uint8_t> pixelsOf(const SDL_Surface* s) {
+    auto* p = static_cast<const uint8_t*>(s->pixels);
+    return {p, p + size_t(s->h) * size_t(s->pitch)};
+}
+
+// The stage drawn whole by a renderer of its own.
+std::vector<uint8_t> drawnAtOnce(Stage& stage, int w, int h) {
+    Target fresh(w, h);
+    fresh.renderer->drawStage(stage);
+    SDL_RenderPresent(fresh.sdl);
+    return pixelsOf(fresh.surface);
+}
+}  // namespace
+
+TEST(Render, ANewScreenWhosePixelsAreNotReadyLeavesTheLastFrameUpUntilTheyAre) {
+    Runtime rt;
+    rt.stage().setDeviceSize(320, 205);
+    using P = Renderer::Plan;
+    struct Case {
+        const char* what;
+        int64_t holdMs;
+        int readyAfterMs;  // -1: never
+        P first;           // the plan of the frame the square comes in
+        int64_t drawnAt;   // the first frame planned Draw, ms after the square came
+    } cases[] = {
+        {"not holding: drawn at once", 0, -1, P::Draw, 0},
+        {"ready at once: drawn at once", 200, 0, P::Draw, 0},
+        {"ready later: held until then", 200, 48, P::Hold, 48},
+        {"never ready: held at most the limit", 200, -1, P::Hold, 208},
+    };
+    for (auto& c : cases) {
+        Renderer::Limits l;
+        l.holdMs = c.holdMs;
+        Target t(320, 205, l);
+        auto back = rt.stage().add(disc(0x3050A0));
+        back->setPosition(300, 300);
+        auto& r = *t.renderer;
+        ASSERT_EQ(r.planStage(rt.stage(), 0), P::Draw) << c.what;
+        r.drawPlanned();
+        auto square = rt.stage().add(make<SlowSquare>(0xFF8000, 80));
+        square->setPosition(500, 200);
+        square->readDone = c.readyAfterMs == 0;
+        uint64_t uploads = r.stats().uploads;
+        int64_t drawnAt = -1;
+        for (int64_t ms = 0; ms <= 400 && drawnAt < 0; ms += 16) {
+            square->readDone = c.readyAfterMs >= 0 && ms >= c.readyAfterMs;
+            P plan = r.planStage(rt.stage(), 16 + ms);
+            if (ms == 0) {
+                EXPECT_EQ(plan, c.first) << c.what;
+            }
+            EXPECT_GE(square->readsAsked, 1) << "its read starts with the frame it comes in: " << c.what;
+            if (plan == P::Hold) {
+                EXPECT_EQ(r.stats().uploads, uploads) << "nothing made before its pixels are there: " << c.what;
+                continue;
+            }
+            ASSERT_EQ(plan, P::Draw) << c.what;
+            drawnAt = ms;
+            r.drawPlanned();
+            SDL_RenderPresent(t.sdl);
+        }
+        EXPECT_EQ(drawnAt, c.drawnAt) << c.what;
+        EXPECT_EQ(r.stats().uploads, uploads + 1) << c.what;
+        EXPECT_EQ(square->rasterized, 1) << "made once, ahead or in the frame: " << c.what;
+        EXPECT_EQ(pixelsOf(t.surface), drawnAtOnce(rt.stage(), 320, 205)) << c.what;
+        rt.stage().removeChildren();
+    }
+}
+
+TEST(Render, AHeldFrameMakesItsNewTexturesAFewAtATime) {
+    Runtime rt;
+    rt.stage().setDeviceSize(320, 205);
+    Renderer::Limits l;
+    l.holdMs = 1000;
+    l.readyPixels = 40 * 40;  // one square's worth a frame
+    Target t(320, 205, l);
+    auto& r = *t.renderer;
+    using P = Renderer::Plan;
+    rt.stage().add(disc(0x3050A0));
+    ASSERT_EQ(r.planStage(rt.stage(), 0), P::Draw);
+    r.drawPlanned();
+    std::vector<std::shared_ptr<SlowSquare>> squares;
+    for (uint32_t i = 0; i < 3; ++i) {
+        auto s = rt.stage().add(make<SlowSquare>(0x204000 + i * 0x30, 40));
+        s->setPosition(100 + i * 200, 300);
+        s->readDone = true;
+        squares.push_back(s);
+    }
+    const uint64_t uploads = r.stats().uploads;
+    // One a frame while others wait; the frame that makes the last is drawn.
+    for (uint64_t frame = 1; frame <= 3; ++frame) {
+        EXPECT_EQ(r.planStage(rt.stage(), int64_t(frame) * 16), frame < 3 ? P::Hold : P::Draw) << frame;
+        EXPECT_EQ(r.stats().uploads, uploads + frame) << frame;
+        r.sweep(int64_t(frame) * 16);
+    }
+    EXPECT_EQ(r.textureCount(), 4u) << "what is made ahead stays for the frame that shows it";
+    r.drawPlanned();
+    SDL_RenderPresent(t.sdl);
+    EXPECT_EQ(r.stats().uploads, uploads + 3);
+    for (auto& s : squares) EXPECT_EQ(s->rasterized, 1);
+    EXPECT_EQ(pixelsOf(t.surface), drawnAtOnce(rt.stage(), 320, 205));
 }

@@ -176,28 +176,56 @@ TEST(DecodePool, TheStagesPicturesAreAskedForAtTheLevelsDrawnAndNothingUnseen) {
     DecodePool::stopShared();
 }
 
-TEST(DecodePool, APictureListedAgainIsAskedForOnlyAfterBeingOffTheDisplayAsLongAsATextureIsKept) {
+TEST(DecodePool, APictureIsReadAheadWhenItComesOnTheDisplayAndAgainOnlyOnceItsTextureIsGone) {
     Files f;
     std::string one = f.disc("l.png", 40, 12), two = f.disc("l@2x.png", 80, 13);
     Runtime rt;
-    auto pic = std::make_shared<Picture>(one, two, 40, 40);
-    pic->listed(1);
-    ASSERT_TRUE(pic->pixels(1));
-    ASSERT_EQ(DecodePool::shared().readyBytes(), 0u);
-    // Frame after frame on the display: its texture is up, nothing is read for it.
-    for (int i = 0; i < 30; ++i) {
-        rt.advanceFrames(1);
-        pic->listed(1);
+    rt.stage().setDeviceSize(1280, 820);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 820, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    {
+        Renderer r(sdl);
+        auto pic = std::make_shared<Picture>(one, two, 40, 40);
+        auto shown = rt.stage().add(make<Bitmap>(pic));
+        shown->setPosition(200, 200);
+        int64_t now = 0;
+        // Laid out, not yet drawn: its decode is under way.
+        r.planStage(rt.stage(), now);
+        EXPECT_TRUE(pic->asked(0));
+        DecodePool::shared().waitIdle();
+        EXPECT_TRUE(pic->ready(0));
+        EXPECT_GT(DecodePool::shared().readyBytes(), 0u);
+        size_t before = Picture::decodeCount();
+        r.drawPlanned();
+        EXPECT_EQ(Picture::decodeCount(), before + 1);
+        EXPECT_EQ(DecodePool::shared().readyBytes(), 0u) << "the frame took the decode made ahead";
+        // Frame after frame on the display, changed or not: its texture is up, nothing is read.
+        for (int i = 0; i < 30; ++i) {
+            shown->setX(200 + i % 2);
+            if (r.planStage(rt.stage(), now += 16) == Renderer::Plan::Draw) r.drawPlanned();
+            r.sweep(now);
+        }
+        DecodePool::shared().waitIdle();
+        EXPECT_EQ(DecodePool::shared().readyBytes(), 0u);
+        EXPECT_EQ(Picture::decodeCount(), before + 1);
+        // Off the display until its texture is freed, then back: read ahead again.
+        shown->setVisible(false);
+        r.planStage(rt.stage(), now += 16);
+        r.drawPlanned();
+        r.sweep(now);
+        r.sweep(now += Renderer::Limits{}.keepMs);
+        ASSERT_EQ(r.textureCount(), 0u);
+        shown->setVisible(true);
+        r.planStage(rt.stage(), now += 16);
+        DecodePool::shared().waitIdle();
+        EXPECT_GT(DecodePool::shared().readyBytes(), 0u);
+        r.drawPlanned();
+        EXPECT_EQ(DecodePool::shared().readyBytes(), 0u);
+        EXPECT_EQ(Picture::decodeCount(), before + 2);
+        rt.stage().removeChildren();
     }
-    DecodePool::shared().waitIdle();
-    EXPECT_EQ(DecodePool::shared().readyBytes(), 0u);
-    // Away for as long as a renderer keeps an unused texture: read ahead again.
-    rt.advance(double(Renderer::Limits{}.keepMs));
-    pic->listed(1);
-    DecodePool::shared().waitIdle();
-    EXPECT_GT(DecodePool::shared().readyBytes(), 0u);
-    EXPECT_TRUE(pic->pixels(1));
-    EXPECT_EQ(DecodePool::shared().readyBytes(), 0u);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
     DecodePool::stopShared();
 }
 

@@ -9,28 +9,12 @@
 #include "platform/base/Trace.h"
 #include "platform/core/ContentKey.h"
 #include "platform/core/Pixels.h"
-#include "platform/core/Render.h"
-#include "platform/core/Runtime.h"
-#include "platform/core/Stage.h"
 
 namespace glimmer {
 
 namespace {
 std::atomic<uint64_t> g_memoryPictures{0};
 std::atomic<size_t> g_decodes{0};
-
-void prefetchIn(const DisplayObject& o, const Matrix& m, double alpha) {
-    // What the renderer would list: hidden or clear objects are not drawn.
-    if (!o.visible()) return;
-    double a = alpha * o.alpha();
-    if (a <= 0.002) return;
-    if (auto* c = dynamic_cast<const Container*>(&o)) {
-        for (auto& k : c->children())
-            if (k.get() != o.mask().get()) prefetchIn(*k, m * k->localMatrix(), a);
-    } else if (auto* b = dynamic_cast<const Bitmap*>(&o)) {
-        b->rasterRef(m.scale());
-    }
-}
 }  // namespace
 
 Picture::Picture(std::string f1, std::string f2, double w, double h) : w_(w), h_(h) {
@@ -116,14 +100,9 @@ void Picture::prefetch(int level) const {
     DecodePool::shared().prefetch(levels_[level].file, w_, h_);
 }
 
-void Picture::listed(int level) const {
-    if (memory_ || level < 0 || level >= int(levels_.size())) return;
-    const Level& l = levels_[level];
-    int64_t now = Runtime::exists() ? Runtime::get().now() : 0;
-    // Off the display as long as a renderer keeps an unused texture: it is likely gone.
-    bool away = now - l.listedAt >= Renderer::Limits{}.keepMs;
-    l.listedAt = now;
-    if (!l.asked || away) prefetch(level);
+bool Picture::ready(int level) const {
+    if (memory_ || level < 0 || level >= int(levels_.size()) || levels_[level].failed) return true;
+    return DecodePool::shared().ready(levels_[level].file, w_, h_);
 }
 
 bool Picture::asked(int level) const {
@@ -180,9 +159,6 @@ RasterRef Bitmap::rasterRef(double scale) const {
     r.area = localBounds();
     int level = pic_->levelFor(scale);
     r.key = pic_->key(level);
-    // Listed for a frame: the decode starts now, beside the rest of the frame's, not one after
-    // the other while the frame waits.
-    if (r.key) pic_->listed(level);
     if (pic_->opaque()) {
         r.opaque = true;
         r.fillRect = r.area;
@@ -194,10 +170,11 @@ std::shared_ptr<SDL_Surface> Bitmap::rasterize(double scale) const {
     return pic_ ? pic_->pixels(pic_->levelFor(scale)) : nullptr;
 }
 
-void prefetchPictures(const Stage& stage) {
-    Matrix base{stage.ratio(), 0, 0, stage.ratio(), stage.offsetX(), stage.offsetY()};
-    for (auto& k : stage.children()) prefetchIn(*k, base * k->localMatrix(), 1.0);
+void Bitmap::readAhead(double scale) const {
+    if (pic_) pic_->prefetch(pic_->levelFor(scale));
 }
+
+bool Bitmap::ready(double scale) const { return !pic_ || pic_->ready(pic_->levelFor(scale)); }
 
 bool Bitmap::hitLocal(double lx, double ly) const {
     if (!pic_) return false;

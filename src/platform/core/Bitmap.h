@@ -30,11 +30,10 @@ public:
     std::shared_ptr<SDL_Surface> pixels(int level) const;
     // Decode the level on the pool's threads for a pixels() soon; the same pixels either way.
     void prefetch(int level) const;
-    // The level was decoded or asked for before: its texture may well be up already.
+    // The level was decoded or asked for before.
     bool asked(int level) const;
-    // The level is to be drawn: its decode is asked for unless its texture is likely up, that is
-    // unless it was asked for before and has not been off the display since for long.
-    void listed(int level) const;
+    // pixels(level) would not wait: its decode is done, or there is nothing to read.
+    bool ready(int level) const;
     // Alpha 0..255 at a local point (origin top-left), 0 outside.
     int alphaAt(double lx, double ly) const;
     // Known once a level has been decoded: no pixel lets anything through.
@@ -51,7 +50,6 @@ private:
         uint64_t key = 0;
         mutable bool failed = false;
         mutable bool asked = false;
-        mutable int64_t listedAt = 0;
     };
     void adoptMask(const PictureDecode& d) const;
     std::vector<Level> levels_;
@@ -64,11 +62,6 @@ private:
 
 using PicturePtr = std::shared_ptr<Picture>;
 
-class Stage;
-// The pictures the stage shows now, at the levels it would draw them, asked of the decode pool:
-// the first screen decodes while the window opens.
-void prefetchPictures(const Stage& stage);
-
 // A picture centred on its origin unless told otherwise.
 class Bitmap : public Leaf {
 public:
@@ -78,6 +71,8 @@ public:
     Rect localBounds() const override;
     RasterRef rasterRef(double scale) const override;
     std::shared_ptr<SDL_Surface> rasterize(double scale) const override;
+    void readAhead(double scale) const override;
+    bool ready(double scale) const override;
     bool hitLocal(double lx, double ly) const override;
 
 private:

@@ -204,6 +204,12 @@ std::optional<PictureDecode> DecodePool::take(const std::string& file, double w,
     return d;
 }
 
+bool DecodePool::ready(const std::string& file, double w, double h) const {
+    std::lock_guard lock(m_);
+    auto it = jobs_.find(jobKey(file, w, h));
+    return it != jobs_.end() && it->second.state == State::Done;
+}
+
 bool DecodePool::maskOf(const std::string& file, double w, double h, std::vector<uint8_t>& mask, int& maskW,
                         int& maskH, bool& opaque) {
     std::unique_lock lock(m_);

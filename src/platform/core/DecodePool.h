@@ -59,6 +59,8 @@ public:
     // The decode of the file if it was asked for: waited for if under way, nothing if it was
     // dropped or not started yet (the caller then reads it itself, sooner than the queue would).
     std::optional<PictureDecode> take(const std::string& file, double w, double h);
+    // The file's decode is done and waiting to be taken.
+    bool ready(const std::string& file, double w, double h) const;
     // The mask of the file's decode once it ends, its pixels left for take(); false if the file
     // was not asked for or was dropped.
     bool maskOf(const std::string& file, double w, double h, std::vector<uint8_t>& mask, int& maskW, int& maskH,

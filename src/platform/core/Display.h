@@ -265,6 +265,10 @@ public:
     virtual RasterRef rasterRef(double scale) const = 0;
     // The pixels of rasterRef(scale), made anew: the renderer keeps only its texture.
     virtual std::shared_ptr<SDL_Surface> rasterize(double scale) const = 0;
+    // rasterize(scale) is soon due: what it reads may start now, off the main thread.
+    virtual void readAhead(double /*scale*/) const {}
+    // rasterize(scale) would not wait for a read started by readAhead.
+    virtual bool ready(double /*scale*/) const { return true; }
     Raster raster(double scale) const;
     bool hitLocal(double lx, double ly) const override;
 

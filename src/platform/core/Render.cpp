@@ -230,33 +230,77 @@ void Renderer::drawStage(Stage& stage, Color border) {
     drawPlanned();
 }
 
+void Renderer::layOutStage(const Stage& stage, int w, int h) {
+    targetW_ = w, targetH_ = h;
+    Matrix base{stage.ratio(), 0, 0, stage.ratio(), stage.offsetX(), stage.offsetY()};
+    layOut(stage, base, 1.0, baseClip_);
+}
+
+void Renderer::readAhead() {
+    // Asked for together, the frame's new pictures decode side by side rather than one after
+    // the other while the frame waits.
+    for (size_t i = shownFrom_; i < items_.size(); ++i) {
+        const Item& it = items_[i];
+        if (!(it.ref.solid && upright(it.m)) && !textures_.count(it.ref.key)) it.leaf->readAhead(it.m.scale());
+    }
+}
+
+bool Renderer::makeReady() {
+    size_t made = 0;
+    bool all = true;
+    for (size_t i = shownFrom_; i < items_.size(); ++i) {
+        Item& it = items_[i];
+        if ((it.ref.solid && upright(it.m)) || textures_.count(it.ref.key)) continue;
+        const double scale = it.m.scale();
+        if (made >= limits_.readyPixels || !it.leaf->ready(scale)) {
+            all = false;
+            continue;
+        }
+        if (Tex* t = texture(*it.leaf, it.ref, scale)) made += size_t(t->w) * size_t(t->h);
+    }
+    // What is made ready is kept for the frame that shows it.
+    keepTexturesOf(shownFrom_, items_.size());
+    return all;
+}
+
 Renderer::Plan Renderer::planStage(Stage& stage, int64_t now, Color border) {
     begin();
     now_ = now;
     border_ = border;
-    Matrix base{stage.ratio(), 0, 0, stage.ratio(), stage.offsetX(), stage.offsetY()};
-    layOut(stage, base, 1.0, baseClip_);
-    if (!haveLast_ || !equal(border, lastBorder_)) return Plan::Draw;
-    size_t n = items_.size() - shownFrom_;
-    bool same = n == last_.size(), particles = false;
-    for (size_t i = 0; same && i < n; ++i) same = items_[shownFrom_ + i].same(last_[i]);
-    if (same) return Plan::Same;
-    // Beside the particles, is everything as it was?
-    size_t j = 0;
-    for (size_t i = shownFrom_; i < items_.size(); ++i) {
-        const Item& it = items_[i];
-        if (it.particle) {
-            particles = true;
-            continue;
+    layOutStage(stage, targetW_, targetH_);
+    readAhead();
+    if (haveLast_ && equal(border, lastBorder_)) {
+        size_t n = items_.size() - shownFrom_;
+        bool same = n == last_.size(), particles = false, changed = false;
+        for (size_t i = 0; same && i < n; ++i) same = items_[shownFrom_ + i].same(last_[i]);
+        if (same) {
+            holdingSince_ = -1;
+            return Plan::Same;
         }
-        while (j < last_.size() && last_[j].particle) ++j;
-        if (j == last_.size() || !it.same(last_[j])) return Plan::Draw;
-        ++j;
+        // Beside the particles, is everything as it was?
+        size_t j = 0;
+        for (size_t i = shownFrom_; i < items_.size() && !changed; ++i) {
+            const Item& it = items_[i];
+            if (it.particle) {
+                particles = true;
+                continue;
+            }
+            while (j < last_.size() && last_[j].particle) ++j;
+            changed = j == last_.size() || !it.same(last_[j]);
+            ++j;
+        }
+        while (!changed && j < last_.size() && last_[j].particle) ++j;
+        changed = changed || j != last_.size();
+        bool recent = lastDrawnAt_ >= 0 && now - lastDrawnAt_ < limits_.particleStepMs;
+        if (!changed && particles && recent) return Plan::Wait;
     }
-    while (j < last_.size() && last_[j].particle) ++j;
-    if (j != last_.size()) return Plan::Draw;
-    bool recent = lastDrawnAt_ >= 0 && now - lastDrawnAt_ < limits_.particleStepMs;
-    return particles && recent ? Plan::Wait : Plan::Draw;
+    // The first frame has nothing to show meanwhile.
+    if (limits_.holdMs > 0 && haveLast_) {
+        if (holdingSince_ < 0) holdingSince_ = now;
+        if (!makeReady() && now - holdingSince_ < limits_.holdMs) return Plan::Hold;
+    }
+    holdingSince_ = -1;
+    return Plan::Draw;
 }
 
 void Renderer::drawPlanned() {
@@ -280,6 +324,7 @@ void Renderer::drawPlanned() {
     lastBorder_ = border_;
     haveLast_ = true;
     lastDrawnAt_ = now_;
+    holdingSince_ = -1;
 }
 
 // The cache was painted for this target and border.
@@ -596,6 +641,12 @@ std::shared_ptr<SDL_Surface> renderOffscreen(int w, int h, Color bg, const std::
     return std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface);
 }
 }  // namespace
+
+void prefetchPictures(const Stage& stage) {
+    Renderer r(nullptr);
+    r.layOutStage(stage, stage.deviceWidth(), stage.deviceHeight());
+    r.readAhead();
+}
 
 std::shared_ptr<SDL_Surface> capture(const DisplayObject& o, int w, int h, Color background) {
     return renderOffscreen(w, h, background, [&](Renderer& r) { r.drawTree(o, Matrix{}, 1.0); });

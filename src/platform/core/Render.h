@@ -45,6 +45,12 @@ public:
         size_t idleBytes = size_t(64) << 20;  // off the display beyond this: freed, oldest first
         // A frame where only particles moved waits until this long after the last drawn one.
         int64_t particleStepMs = 25;
+        // A frame whose new pictures are still being read, or whose new textures are more than
+        // one frame makes, leaves the last frame on the screen while they are made ready, at
+        // most this long (0: never; a frame is then drawn at once, waiting for its pixels).
+        int64_t holdMs = 0;
+        // Pixels of new textures made in a frame held for them.
+        size_t readyPixels = size_t(2) << 20;
     };
     struct Stats {
         uint64_t uploads = 0;      // textures made
@@ -61,6 +67,7 @@ public:
         Draw,  // something changed
         Wait,  // only particles moved, and the last frame is too recent: draw it a little later
         Same,  // what the screen shows already
+        Hold,  // something changed, but what it shows is not ready: the last frame stays a little
     };
 
     explicit Renderer(SDL_Renderer* r);
@@ -100,6 +107,7 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
+    friend void prefetchPictures(const Stage& stage);
     struct Tex {
         SDL_Texture* tex = nullptr;
         size_t bytes = 0;
@@ -126,7 +134,14 @@ private:
         bool same(const Item& o) const;
     };
 
+    // Lays out the stage for a target of w x h pixels.
+    void layOutStage(const Stage& stage, int w, int h);
     void layOut(const DisplayObject& o, const Matrix& base, double alpha, Clip clip);
+    // The seen leaves whose textures are not up start reading their pixels.
+    void readAhead();
+    // Makes the seen leaves' missing textures whose pixels are ready, as many as a held frame
+    // makes; true when none is left to make.
+    bool makeReady();
     void list(const DisplayObject& o, const Matrix& m, double alpha, const Clip& clip, bool particle);
     size_t findCover() const;
     void begin();
@@ -172,6 +187,7 @@ private:
     Color lastBorder_;
     int64_t lastDrawnAt_ = -1;
     int64_t now_ = 0;
+    int64_t holdingSince_ = -1;
     bool haveLast_ = false;
 
     bool cacheOn_ = false;
@@ -183,6 +199,10 @@ private:
     bool cacheValid_ = false;
     bool partial_ = false;
 };
+
+// The pictures the stage shows now, laid out as a frame of its device size would draw them,
+// start reading: the first screen decodes while the window opens.
+void prefetchPictures(const Stage& stage);
 
 // A picture of `o` in its own logical units, one pixel per unit, W x H, opaque on `background`.
 std::shared_ptr<SDL_Surface> capture(const DisplayObject& o, int w, int h,

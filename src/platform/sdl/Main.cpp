@@ -15,6 +15,7 @@
 #include "platform/core/Bitmap.h"
 #include "platform/core/DecodePool.h"
 #include "platform/core/Library.h"
+#include "platform/core/Render.h"
 #include "platform/core/Runtime.h"
 #include "platform/sdl/Demo.h"
 #include "platform/sdl/Gallery.h"

@@ -14,6 +14,12 @@
 
 namespace glimmer {
 
+Renderer::Limits Window::rendererLimits() {
+    Renderer::Limits l;
+    l.holdMs = 200;
+    return l;
+}
+
 Window::Window(Runtime& rt) : rt_(rt) {}
 
 Window::~Window() {
@@ -74,7 +80,7 @@ bool Window::open(const Config& c, std::string* error) {
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(ren_, &info) == 0) accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
-    renderer_ = std::make_unique<Renderer>(ren_);
+    renderer_ = std::make_unique<Renderer>(ren_, rendererLimits());
     renderer_->setLayerCache(true, cacheFormat(), accelerated_);
     clockBase_ = rt_.now() - int64_t(SDL_GetTicks64());
     nextFrame_ = double(clock());
@@ -155,7 +161,7 @@ void Window::handle(const SDL_Event& e) {
             break;
         case SDL_RENDER_DEVICE_RESET:
             // Every texture is gone with the device: start the cache afresh.
-            renderer_ = std::make_unique<Renderer>(ren_);
+            renderer_ = std::make_unique<Renderer>(ren_, rendererLimits());
             renderer_->setLayerCache(true, cacheFormat(), accelerated_);
             redraw();
             break;
@@ -237,6 +243,8 @@ void Window::draw(bool force) {
     switch (renderer_->planStage(rt_.stage(), clock())) {
         case Renderer::Plan::Wait:
             // Only particles moved: they are drawn at the next frame, at half the frame rate.
+        case Renderer::Plan::Hold:
+            // What changed is being made ready: it is drawn at a later frame.
             if (!force) return;
             break;
         case Renderer::Plan::Same:

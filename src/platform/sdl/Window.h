@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Render.h"
 #include "platform/sdl/Script.h"
 
 struct SDL_Window;
@@ -17,8 +18,6 @@ union SDL_Event;
 namespace glimmer {
 
 class Runtime;
-class Renderer;
-
 class Window {
 public:
     struct Config {
@@ -37,6 +36,10 @@ public:
         uint64_t draws = 0;    // frames drawn and presented
         uint64_t wakeups = 0;  // loop iterations
     };
+
+    // How the window's renderer draws: a screen whose new pictures are still being read stays
+    // on the last frame a few frames, so no frame waits long for them.
+    static Renderer::Limits rendererLimits();
 
     explicit Window(Runtime& rt);
     ~Window();
